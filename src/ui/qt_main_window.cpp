@@ -1,6 +1,11 @@
 #include "ui/qt_main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -89,6 +94,7 @@ public:
     QtMainWindow& window_;
     QtTopLevelWindow topLevel_;
     std::unique_ptr<QtReportList> list_;
+    ReportTable* table_ = nullptr;
     std::vector<QtLabel> labels_;
     QtLinkControl link_;
 };
@@ -102,7 +108,9 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     list->setObjectName(QStringLiteral("超级列表框1"));
     placeControl(*list, kListPlace);
     view_->list_ = std::make_unique<QtReportList>(list);
+    view_->table_ = list;
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { events_.modifyClicked(*view_); });
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("外形框1"));
@@ -135,6 +143,33 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
 QtMainWindow::~QtMainWindow() = default;
 
 MainWindowView& QtMainWindow::view() { return *view_; }
+
+void QtMainWindow::addListCommand(const QString& text, const QKeySequence& shortcut, std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    // On the window as well as the list, so the shortcut works whichever control has the focus.
+    addAction(action);
+    view_->table_->addAction(action);
+}
+
+void QtMainWindow::setFileDropHandler(std::function<void(const QString& path)> handler) {
+    fileDropHandler_ = std::move(handler);
+    setAcceptDrops(static_cast<bool>(fileDropHandler_));
+}
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (fileDropHandler_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event) {
+    if (!fileDropHandler_) return;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) fileDropHandler_(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+}
 
 void QtMainWindow::open() {
     if (!created_) {

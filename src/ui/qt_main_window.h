@@ -1,7 +1,9 @@
 // The program's one top-level window: the log list, the summary panel and the commands.
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "ui/toolkit.h"
@@ -21,8 +23,16 @@ public:
     // What the events see of this window.
     MainWindowView& view();
 
+    // A command beyond the five buttons, reached from the list's context menu and by its
+    // shortcut (window-wide), so the window's layout stays as it is. Shown in the order added.
+    void addListCommand(const QString& text, const QKeySequence& shortcut, std::function<void()> run);
+    // Files dropped onto the window are handed to this, one local path at a time.
+    void setFileDropHandler(std::function<void(const QString& path)> handler);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class View;
@@ -33,6 +43,7 @@ private:
     std::unique_ptr<View> view_;
     bool created_ = false;
     bool destroyed_ = false;
+    std::function<void(const QString&)> fileDropHandler_;
 };
 
 }  // namespace tankora

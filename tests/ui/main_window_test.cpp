@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -249,6 +252,46 @@ TEST_F(MainWindowTest, CloseBoxDestroysOnceAndEndsTheMessageLoop) {
     EXPECT_EQ(events.destroyingRuns, 1);
     EXPECT_EQ(events.closes, 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, ListCommandsSitInTheContextMenuAndAnswerTheirShortcuts) {
+    int imports = 0, exports = 0;
+    window.addListCommand(QStringLiteral("导入…"), QKeySequence(QStringLiteral("Ctrl+I")), [&] { ++imports; });
+    window.addListCommand(QStringLiteral("导出…"), QKeySequence(QStringLiteral("Ctrl+E")), [&] { ++exports; });
+    window.open();
+    auto* table = control<QTableView>("超级列表框1");
+    ASSERT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QList<QAction*> menu = table->actions();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0]->text(), QStringLiteral("导入…"));
+    EXPECT_EQ(menu[1]->text(), QStringLiteral("导出…"));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button(1)->setFocus();  // a shortcut works whichever control has the focus
+    QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(events.adds + events.modifies + events.deletes, 0);
+}
+
+TEST_F(MainWindowTest, DroppedLocalFilesReachTheDropHandler) {
+    EXPECT_FALSE(window.acceptDrops());
+    std::vector<QString> dropped;
+    window.setFileDropHandler([&](const QString& path) { dropped.push_back(path); });
+    EXPECT_TRUE(window.acceptDrops());
+    window.open();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.csv")), QUrl(QStringLiteral("https://example.org/x.csv"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(dropped.size(), 1u);  // only local files
+    EXPECT_EQ(dropped[0], QStringLiteral("/tmp/a b.csv"));
 }
 
 }  // namespace
