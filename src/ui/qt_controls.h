@@ -15,6 +15,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tankora {
@@ -30,8 +31,13 @@ struct ControlPlace {
 };
 void placeControl(QWidget& control, const ControlPlace& place);
 
-// Puts a top-level window in the middle of its screen's free area.
+// Puts a top-level window's frame in the middle of its screen's free area: now, with what
+// is known of the frame, and once more when the window is first shown framed, since only
+// then does the window manager tell the frame's size.
 void centreOnScreen(QWidget& window);
+// Return and Enter on the button, while it has the focus, click it (as Space does); it
+// stays no default button, so Return elsewhere presses nothing.
+void clickOnReturn(QPushButton& button);
 // The windows' font: a CJK face at the 12-pixel size the control places were laid out for.
 void useWindowFont(QWidget& window);
 
@@ -81,9 +87,10 @@ private:
     QDateTimeEdit* edit_;
 };
 
+// A label too narrow for its text shows the whole text as its tooltip.
 class QtLabel : public Label {
 public:
-    explicit QtLabel(QLabel* label) : label_(label) {}
+    explicit QtLabel(QLabel* label);
     std::string text() const override;
     void setText(const std::string& text) override;
 
@@ -143,6 +150,7 @@ public:
     void endBatch();
 
 protected:
+    // Gaining the focus makes no cell current: until the user picks a row, none looks chosen.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
