@@ -66,8 +66,10 @@ void moveFrameToCentre(QWidget& window) {
 class CentreWhenFramed : public QObject {
 public:
     CentreWhenFramed(QWidget& window, QWindow& handle) : QObject(&window), window_(window), handle_(handle) {
+        setObjectName(kName);
         handle_.installEventFilter(this);
     }
+    static inline const QString kName = QStringLiteral("centreWhenFramed");
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &handle_ && event->type() == QEvent::Expose && handle_.isExposed()) {
             handle_.removeEventFilter(this);
@@ -109,7 +111,7 @@ void centreOnScreen(QWidget& window) {
     if (window.isVisible()) return;
     window.winId();  // makes the native window, whose events say when it is framed
     if (QWindow* handle = window.windowHandle()) {
-        if (window.findChild<CentreWhenFramed*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        if (window.findChild<QObject*>(CentreWhenFramed::kName, Qt::FindDirectChildrenOnly) == nullptr) {
             new CentreWhenFramed(window, *handle);
         }
     }
