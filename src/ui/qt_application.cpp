@@ -41,10 +41,9 @@ bool prepareApplication(QApplication& application) {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     auto* translator = new QTranslator(&application);
-    const bool translated =
-        translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QApplication::installTranslator(translator);
+    const bool translated = translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                            QApplication::installTranslator(translator);
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(kDesktopFileName);
     return translated;

@@ -72,20 +72,30 @@ struct CommandButton {
     const char* toolTip;  // with the keys that give the command
 };
 
+// The buttons' tooltips name the keys that give the same commands.
+const char* const kAddToolTip =
+    "\xcc\xed\xbc\xd3\xbc\xc7\xc2\xbc\x20\x28\x49\x6e\x73\x65\x72\x74\x20\xbb\xf2\x20\x43\x74\x72\x6c\x2b\x4e"
+    "\x29";  // 添加记录 (Insert 或 Ctrl+N)
+const char* const kModifyToolTip =
+    "\xd0\xde\xb8\xc4\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x45\x6e\x74\x65\x72\x20\xbb\xf2\x20\x46\x32"
+    "\x29";  // 修改所选记录 (Enter 或 F2)
+const char* const kDeleteToolTip =
+    "\xc9\xbe\xb3\xfd\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x44\x65\x6c\x65\x74\x65\x29";  // 删除所选记录 (Delete)
+const char* const kReportToolTip =
+    "\xc9\xfa\xb3\xc9\xd3\xcd\xba\xc4\xb1\xa8\xb8\xe6\xb2\xa2\xd4\xda\xe4\xaf\xc0\xc0\xc6\xf7\xd6\xd0\xb4\xf2"
+    "\xbf\xaa";  // 生成油耗报告并在浏览器中打开
+const char* const kCloseToolTip = "\xb9\xd8\xb1\xd5\x20\x54\x61\x6e\x6b\x6f\x72\x61";  // 关闭 Tankora
+
 const std::array<CommandButton, 5> kCommandButtons = {{
-    {1, {467, 410, 69, 24}, "\xcc\xed\xbc\xd3", &MainWindowEvents::addClicked,  // 添加
-     "\xcc\xed\xbc\xd3\xbc\xc7\xc2\xbc\x20\x28\x49\x6e\x73\x65\x72\x74\x20\xbb\xf2\x20\x43\x74\x72\x6c\x2b"
-     "\x4e\x29"},  // 添加记录 (Insert 或 Ctrl+N)
-    {2, {537, 410, 69, 24}, "\xd0\xde\xb8\xc4", &MainWindowEvents::modifyClicked,  // 修改
-     "\xd0\xde\xb8\xc4\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x45\x6e\x74\x65\x72\x20\xbb\xf2\x20\x46\x32"
-     "\x29"},  // 修改所选记录 (Enter 或 F2)
-    {3, {607, 410, 69, 24}, "\xc9\xbe\xb3\xfd", &MainWindowEvents::deleteClicked,  // 删除
-     "\xc9\xbe\xb3\xfd\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x44\x65\x6c\x65\x74\x65\x29"},  // 删除所选记录 (Delete)
-    {4, {537, 441, 69, 24}, "\xc9\xfa\xb3\xc9\xb1\xa8\xb8\xe6", &MainWindowEvents::reportClicked,  // 生成报告
-     "\xc9\xfa\xb3\xc9\xd3\xcd\xba\xc4\xb1\xa8\xb8\xe6\xb2\xa2\xd4\xda\xe4\xaf\xc0\xc0\xc6\xf7\xd6\xd0\xb4\xf2"
-     "\xbf\xaa"},  // 生成油耗报告并在浏览器中打开
-    {5, {607, 441, 69, 24}, "\xb9\xd8\xb1\xd5", &MainWindowEvents::closeClicked,  // 关闭
-     "\xb9\xd8\xb1\xd5\x20\x54\x61\x6e\x6b\x6f\x72\x61"},  // 关闭 Tankora
+    {1, {467, 410, 69, 24}, "\xcc\xed\xbc\xd3", &MainWindowEvents::addClicked, kAddToolTip},        // 添加
+    {2, {537, 410, 69, 24}, "\xd0\xde\xb8\xc4", &MainWindowEvents::modifyClicked, kModifyToolTip},  // 修改
+    {3, {607, 410, 69, 24}, "\xc9\xbe\xb3\xfd", &MainWindowEvents::deleteClicked, kDeleteToolTip},  // 删除
+    {4,
+     {537, 441, 69, 24},
+     "\xc9\xfa\xb3\xc9\xb1\xa8\xb8\xe6",
+     &MainWindowEvents::reportClicked,
+     kReportToolTip},                                                                                // 生成报告
+    {5, {607, 441, 69, 24}, "\xb9\xd8\xb1\xd5", &MainWindowEvents::closeClicked, kCloseToolTip},  // 关闭
 }};
 
 // What a screen reader calls the list, which has no label beside it.

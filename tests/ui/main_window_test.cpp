@@ -68,6 +68,18 @@ protected:
     QPushButton* button(int number) {
         return control<QPushButton>(("按钮" + std::to_string(number)).c_str());
     }
+    // The window shown and active, so keys and shortcuts reach it.
+    void openActive() {
+        window.open();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // The list holding rows with the serials 1 ... count.
+    QTableView* listWithRows(int count) {
+        ReportList& list = window.view().logList();
+        for (int r = 0; r < count; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
+        return control<QTableView>("超级列表框1");
+    }
 
     RecordingMainEvents events;
     QtMainWindow window{events};
@@ -172,12 +184,9 @@ TEST_F(MainWindowTest, LongTotalsShowWholeOrWithTheirTextAsTooltip) {
 }
 
 TEST_F(MainWindowTest, KeysOnTheListGiveModifyDeleteAndAdd) {
-    window.open();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    openActive();
+    QTableView* table = listWithRows(3);
     ReportList& list = window.view().logList();
-    for (int r = 0; r < 3; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
-    auto* table = control<QTableView>("超级列表框1");
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Down);
@@ -210,9 +219,7 @@ TEST_F(MainWindowTest, KeysOnTheListGiveModifyDeleteAndAdd) {
 }
 
 TEST_F(MainWindowTest, ReturnOnAFocusedButtonClicksItThoughNoneIsDefault) {
-    window.open();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    openActive();
     for (int n = 1; n <= 4; ++n) {
         EXPECT_FALSE(button(n)->isDefault()) << n;
         EXPECT_FALSE(button(n)->autoDefault()) << n;
@@ -231,12 +238,9 @@ TEST_F(MainWindowTest, ReturnOnAFocusedButtonClicksItThoughNoneIsDefault) {
 }
 
 TEST_F(MainWindowTest, NoCellIsCurrentUntilTheUserPicksARow) {
-    window.open();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    openActive();
+    QTableView* table = listWithRows(3);
     ReportList& list = window.view().logList();
-    for (int r = 0; r < 3; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
-    auto* table = control<QTableView>("超级列表框1");
     button(1)->setFocus();
     table->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
