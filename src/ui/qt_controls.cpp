@@ -181,7 +181,12 @@ void QtDatePicker::setValue(double dateTime) { edit_->setDateTime(toQDateTime(da
 namespace {
 
 void showWholeTextWhenCut(QLabel& label) {
-    const bool cut = label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
+    // What shows of the label: a label reaching past its parent's inner edge is cut there.
+    int shown = label.contentsRect().width();
+    if (const QWidget* parent = label.parentWidget()) {
+        shown = std::min(shown, parent->contentsRect().right() + 1 - label.x() - label.contentsRect().left());
+    }
+    const bool cut = label.fontMetrics().horizontalAdvance(label.text()) > shown;
     label.setToolTip(cut ? label.text() : QString());
 }
 

@@ -15,6 +15,9 @@ opening the page reaches that stub and nothing of the machine's own desktop. The
 box that names the database is read back with OCR (tesseract), the only way to see its
 text from outside the program.
 
+The two-accounts scenario plays a second account (nobody) with setpriv, so it runs as root
+only and reports itself skipped (exit code 77) otherwise.
+
 Each run has its own home, data, config and temp folders and its own display; it starts
 and stops every process it needs and fails with a screenshot and the window list when a
 step does not happen before its deadline.

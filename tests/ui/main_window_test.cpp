@@ -134,7 +134,6 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlacesWithTheirTexts) {
 }
 
 TEST_F(MainWindowTest, SummaryLabelsReachToTheirNeighbourOrTheFrameEdge) {
-    // The frame is 408 wide with a 1-pixel border: its inner edge stands at 407.
     const std::pair<int, int> widths[] = {
         {1, 126 - 8},    // up to 透明标签5
         {5, 260 - 126},  // up to 透明标签3
@@ -168,6 +167,9 @@ TEST_F(MainWindowTest, LongTotalsShowWholeOrWithTheirTextAsTooltip) {
         {1, "总里程:1.23456789012346E+15公里", false},
         {4, "总油费:1.79769313486232E+308元", true},
         {6, "平均油价:1.79769313486232E+308元/升", false},
+        // 透明标签7 is 152 wide but the frame's border cuts it to 146.
+        {7, "平均油耗:116.21升/百公里", true},
+        {7, "平均油耗:11160.21升/百公里", false},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -175,7 +177,9 @@ TEST_F(MainWindowTest, LongTotalsShowWholeOrWithTheirTextAsTooltip) {
         auto* label = control<QLabel>(("透明标签" + std::to_string(c.label)).c_str());
         ASSERT_NE(label, nullptr);
         const int needed = label->fontMetrics().horizontalAdvance(text);
-        EXPECT_EQ(needed <= label->contentsRect().width(), c.fits) << c.text << " needs " << needed;
+        const int frameInnerEdge = label->parentWidget()->contentsRect().right() + 1;
+        const int shown = std::min(label->width(), frameInnerEdge - label->x());
+        EXPECT_EQ(needed <= shown, c.fits) << c.text << " needs " << needed << " of " << shown;
         EXPECT_EQ(label->toolTip(), c.fits ? QString() : text) << c.text;
     }
     // A text that fits again drops the tooltip.
