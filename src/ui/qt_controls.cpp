@@ -4,14 +4,14 @@
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
-#include <QWindow>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <limits>
