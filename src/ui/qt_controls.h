@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QTableView>
 #include <string>
 #include <string_view>
@@ -12,7 +13,6 @@
 #include "ui/toolkit.h"
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +73,16 @@ public:
 
 private:
     QComboBox* combo_;
+};
+
+// A date-time edit that Tab and Shift+Tab leave at once, as a date picker does, rather
+// than stepping through its year, month and day first (the arrow keys still do that).
+class DatePickerEdit : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 class QtDatePicker : public DatePicker {

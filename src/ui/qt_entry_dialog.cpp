@@ -116,7 +116,7 @@ QtEntryDialog::QtEntryDialog(EntryDialogEvents& events)
         return label != nullptr ? label->text() : QString();
     };
 
-    auto* date = new QDateTimeEdit(this);
+    auto* date = new DatePickerEdit(this);
     date->setObjectName(QStringLiteral("日期框1"));
     date->setAccessibleName(labelText(kDateLabel));
     placeControl(*date, kDatePlace);

@@ -957,8 +957,9 @@ def keyboard(session):
     dialog = session.wait_for_window("添加")
     assert_frame_centred(session, dialog, "the dialog")
     assert_program_icon(session, dialog, "the dialog")
-    session.click(dialog, ODOMETER_BOX)
+    # No mouse: the dialog opens on the date picker, and Tab leaves it for the odometer.
     type_text = lambda text: run(["xdotool", "type", "--delay", "40", text], session.tool_env())
+    session.key("Tab")
     type_text("14000")
     session.key("Tab", "ctrl+a")
     type_text("97")
@@ -997,7 +998,7 @@ def keyboard(session):
     # Ctrl+N opens Add as well; the tab order ends with Cancel, and Return on it closes unsaved.
     session.key("ctrl+n")
     dialog = session.wait_for_window("添加")
-    session.click(dialog, ODOMETER_BOX)
+    session.key("Tab")
     type_text("15000")
     session.key(*["Tab"] * 7, "Return")
     session.wait_window_gone(dialog, "Return on the focused Cancel to close the dialog")

@@ -216,20 +216,23 @@ QString focusedControl() {
 
 TEST_F(EntryDialogTest, TabGoesTopToBottomThenToTheButtons) {
     showActive();
-    control("编辑框2")->setFocus();
+    // The dialog opens with the date picker focused; Tab leaves it at once.
     QStringList visited{focusedControl()};
-    for (int step = 0; step < 8; ++step) {
+    for (int step = 0; step < 9; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << focusedControl();
     }
-    const QStringList expected = {QStringLiteral("编辑框2"), QStringLiteral("组合框1"), QStringLiteral("编辑框4"),
-                                  QStringLiteral("编辑框6"), QStringLiteral("编辑框5"), QStringLiteral("组合框2"),
-                                  QStringLiteral("按钮1"),   QStringLiteral("按钮2"),   QStringLiteral("日期框1")};
+    const QStringList expected = {
+        QStringLiteral("日期框1"), QStringLiteral("编辑框2"), QStringLiteral("组合框1"), QStringLiteral("编辑框4"),
+        QStringLiteral("编辑框6"), QStringLiteral("编辑框5"), QStringLiteral("组合框2"), QStringLiteral("按钮1"),
+        QStringLiteral("按钮2"),   QStringLiteral("日期框1")};
     EXPECT_EQ(visited, expected);
-    // And back up from the odometer to the date.
+    // And back: from the odometer to the date, and from the date round to Cancel.
     control("编辑框2")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(focusedControl(), QStringLiteral("日期框1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedControl(), QStringLiteral("按钮2"));
 }
 
 TEST_F(EntryDialogTest, ReturnOnAFocusedButtonClicksIt) {
