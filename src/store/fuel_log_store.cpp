@@ -310,6 +310,8 @@ struct FuelLogStore::Impl {
     }
 
     bool sync() { return file->sync() ? true : fail(StoreFailure::SyncFailed); }
+    // The sync after the last write of an operation: on failure the change is in the file.
+    bool finalSync() { return file->sync() ? true : fail(StoreFailure::WrittenNotSynced); }
 
     std::optional<CountPair> readCounts() {
         std::uint8_t bytes[kCountPairLength];
@@ -535,7 +537,7 @@ bool FuelLogStore::Impl::dropMarkedRecords() {
     storeInt32(keptBytes, static_cast<std::int32_t>(kept));
     if (!sync() || !writeBytes(kStoredRecordsOffset, keptBytes, sizeof keptBytes)) return false;
     if (!file->setLength(recordStart(kept))) return fail(StoreFailure::IoError);
-    return sync();
+    return finalSync();
 }
 
 // A purge stopped part-way (a crash, a failed write) leaves the records it had moved
@@ -716,10 +718,13 @@ bool FuelLogStore::addRecord(const std::vector<OptionalFieldValue>& values) {
                 // The record reaches the disk before the count that makes it part of the log.
                 // nextRecordId is raised before storedRecords: a count raised alone would
                 // hand this record's id to the next append.
-                added = s.writeOverlaid(slot, s.recordLength, overlays) && s.sync() &&
-                        s.writeBytes(kNextRecordIdOffset, newCounts + 4, 4) &&
-                        s.writeBytes(kStoredRecordsOffset, newCounts, 4) && s.sync();
-                if (added) s.position = counts->storedRecords;
+                const bool counted = s.writeOverlaid(slot, s.recordLength, overlays) && s.sync() &&
+                                     s.writeBytes(kNextRecordIdOffset, newCounts + 4, 4) &&
+                                     s.writeBytes(kStoredRecordsOffset, newCounts, 4);
+                added = counted && s.finalSync();
+                if (counted) s.position = counts->storedRecords;
+                // An uncounted record is no entry: the file gets its old length back.
+                if (!counted && fileLength == slot) s.file->setLength(slot);
                 s.unlock(slot, kSingleByte);
             }
         }
@@ -738,13 +743,16 @@ bool FuelLogStore::modifyRecord(const std::vector<OptionalFieldValue>& values) {
     if (!s.lock(start, kSingleByte)) return false;
     bool modified = false;
     if (auto record = s.readExactly(start, s.recordLength)) {
+        const std::vector<std::uint8_t> old = *record;
         applyOverlays(record->data(), 0, s.recordLength, overlays);
         if (s.recordLength <= kRecordIdLength) {
             modified = true;  // nothing after the record id to write back
+        } else if (s.writeBytes(start + kRecordIdLength, record->data() + kRecordIdLength,
+                                record->size() - kRecordIdLength)) {
+            modified = s.finalSync();
         } else {
-            modified = s.writeBytes(start + kRecordIdLength, record->data() + kRecordIdLength,
-                                    record->size() - kRecordIdLength) &&
-                       s.sync();
+            // A write cut part-way must not leave half an entry: the old bytes go back.
+            s.file->writeAt(start + kRecordIdLength, old.data() + kRecordIdLength, old.size() - kRecordIdLength);
         }
     }
     s.unlock(start, kSingleByte);
@@ -763,7 +771,7 @@ bool FuelLogStore::deleteRecord() {
         const std::int32_t id = loadInt32(idBytes->data());
         if (id > 0) {
             storeInt32(idBytes->data(), -id);
-            marked = s.writeBytes(start + kRecordIdOffset, idBytes->data(), idBytes->size()) && s.sync();
+            marked = s.writeBytes(start + kRecordIdOffset, idBytes->data(), idBytes->size()) && s.finalSync();
         } else {
             marked = true;  // already marked
         }

@@ -116,6 +116,50 @@ TEST_F(StoreFaults, AFailedWriteOrSyncIsAFailureAndLeavesAWholeLog) {
     }
 }
 
+// A caller may try again only when the change is not in the file; a failed last sync
+// says it is, every other failure that the log's records are as they were.
+TEST_F(StoreFaults, OnlyAFailedLastSyncReportsTheChangeAsInTheFile) {
+    struct Case {
+        const char* name;
+        FileOp op;
+        int nth;
+        bool (*run)(FuelLogStore&);
+        bool inFile;
+        bool fileUnchanged;
+    };
+    const Case cases[] = {
+        {"add: record write", FileOp::Write, 1, add, false, true},
+        {"add: first sync", FileOp::Sync, 1, add, false, true},
+        {"add: count write", FileOp::Write, 3, add, false, false},  // only nextRecordId moved on
+        {"add: last sync", FileOp::Sync, 2, add, true, false},
+        {"modify: write", FileOp::Write, 1, modify, false, true},
+        {"modify: sync", FileOp::Sync, 1, modify, true, false},
+        {"delete: sync", FileOp::Sync, 1, remove, true, false},
+        {"purge: first sync", FileOp::Sync, 2, removeAndPurge, false, false},
+        {"purge: last sync", FileOp::Sync, 3, removeAndPurge, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith(test::logWithRecords(3));
+        plan->failNth(c.op, c.nth);
+        EXPECT_FALSE(c.run(store));
+        EXPECT_EQ(store.lastFailure() == StoreFailure::WrittenNotSynced, c.inFile);
+        store.close(path);
+        if (c.fileUnchanged) {
+            EXPECT_EQ(bytes(), test::logWithRecords(3));
+        }
+    }
+}
+
+TEST_F(StoreFaults, AModifyWriteCutPartWayPutsTheOldBytesBack) {
+    openWith(test::logWithRecords(3));
+    plan->partialNthWrite(1, 20);
+    EXPECT_FALSE(modify(store));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::ShortWrite);
+    store.close(path);
+    EXPECT_EQ(bytes(), test::logWithRecords(3));
+}
+
 TEST_F(StoreFaults, FailingTheNthOperationOfAnyKindCountsThemTogether) {
     openWith(test::logWithRecords(3));
     // addRecord: read counts (1), write record (2), sync (3), write counts (4), sync (5).
@@ -125,14 +169,14 @@ TEST_F(StoreFaults, FailingTheNthOperationOfAnyKindCountsThemTogether) {
     EXPECT_EQ(int32At(bytes(), 16), 3);
 }
 
-TEST_F(StoreFaults, APartialRecordWriteIsCutOffByTheNextOpen) {
+TEST_F(StoreFaults, APartialRecordWriteIsTakenBackAtOnce) {
     openWith(test::logWithRecords(3));
     plan->partialNthWrite(1, 30);
     EXPECT_FALSE(add(store));
     EXPECT_EQ(store.lastFailure(), StoreFailure::ShortWrite);
     EXPECT_EQ(store.position(), 0) << "the position stays where it was";
     store.close(path);
-    EXPECT_EQ(bytes().size(), 836u + 3 * 85u + 30u);
+    EXPECT_EQ(bytes(), test::logWithRecords(3));
     FuelLogStore reopened;
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.recordCount(), 3);
