@@ -15,7 +15,9 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string kIncompleteText = "\xc7\xeb\xca\xe4\xc8\xeb\xcd\xea\xd5\xfb\x21";  // 请输入完整!
-const std::string kSaveFailedText = "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21";          // 保存失败!
+// 保存失败!记录未写入文件。
+const std::string kSaveFailedText =
+    "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21\xbc\xc7\xc2\xbc\xce\xb4\xd0\xb4\xc8\xeb\xce\xc4\xbc\xfe\xa1\xa3";
 
 struct Typed {
     std::string odometer = "16000", fuelType = "97", unitPrice = "7.5", litres = "40", amount = "300";
