@@ -232,5 +232,13 @@ TEST_F(ReportWriteFailure, ChineseFolderNameIsShownInGbk) {
     EXPECT_NE(messages.shown.at(0).text.find("/\xb1\xa8\xb8\xe6/tmp.htm"), std::string::npos);  // 报告 in GBK
 }
 
+TEST_F(ReportWriteFailure, FileNameTakenByAFifo) {
+    ASSERT_EQ(::mkfifo(reportPath().c_str(), 0600), 0);
+    expectFailureShownFor(folder.withSeparator());
+    struct stat info {};
+    ASSERT_EQ(::stat(reportPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+}
+
 }  // namespace
 }  // namespace tankora
