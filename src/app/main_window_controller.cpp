@@ -5,6 +5,7 @@
 #include "app/whole_file.h"
 #include "log/log_refresh.h"
 #include "report/fuel_report.h"
+#include "store/kept_copies.h"
 #include "store/log_file_format.h"
 #include "text/gbk_codec.h"
 #include "text/value_text.h"
@@ -20,6 +21,14 @@ const std::string kUnwritableDataFolderText =
     "\xd0\xb5\xc4\xc8\xd5\xd6\xbe\x2c\xb5\xab\xb1\xa3\xb4\xe6\xba\xcd\xc9\xbe\xb3\xfd\xbf\xc9\xc4\xdc\xca\xa7\xb0"
     "\xdc\xa1\xa3\xc7\xeb\xbc\xec\xb2\xe9\xb4\xc5\xc5\xcc\x3a";
 const std::string kLineBreak = "\r\n";
+
+// The first start of a day keeps a copy of the log as it was before anything opened it.
+// The copies' own names tell whether today's is made, so other starts write nothing. A
+// copy that fails is tried again at the next start and never stands in the user's way.
+void keepDailyCopy(const std::string& databasePath, bool newLog) {
+    if (newLog || keptCopyMadeToday(databasePath, KeptCopyKind::Daily)) return;
+    keepCopy(databasePath, KeptCopyKind::Daily, "daily");
+}
 
 }  // namespace
 
@@ -42,7 +51,8 @@ void MainWindowController::created(MainWindowView& window) {
     createFolder(appState_.dataFolder);
     appState_.databasePath = appState_.dataFolder + "/" + kDatabaseFileName;
     // Only a missing file gets the template; whatever exists, even empty, stays as it is.
-    createNewFile(appState_.databasePath, emptyLogTemplate());
+    const bool newLog = createNewFile(appState_.databasePath, emptyLogTemplate());
+    keepDailyCopy(appState_.databasePath, newLog);
     refreshLog(appState_.databasePath, store_, window, toolkit_);
     if (!dataRoot.writable) {
         toolkit_.showMessage(kUnwritableDataFolderText + kLineBreak + utf8ToGbk(appState_.dataFolder), "",

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window_controller.h"
@@ -368,6 +369,45 @@ TEST_F(StartUpTest, AFifoAtTheLogPathIsALogThatCannotBeOpened) {
     struct stat info {};
     ASSERT_EQ(::stat(databasePath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+std::vector<std::string> dailyCopiesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::is_directory(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.find("-daily") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(StartUpTest, TheFirstStartOfADayKeepsACopyOfTheLogAsItWas) {
+    std::filesystem::create_directories(dataRoot() + "Tankora");
+    const std::string log = logOfThreeEntries();
+    writeFileBytes(databasePath(), log);
+    const std::string backups = dataRoot() + "Tankora/backups";
+    for (int start = 0; start < 2; ++start) {
+        Session session(home.environment());
+        session.controller.created(session.window);
+        EXPECT_EQ(session.window.list.rowCount(), 3);
+    }
+    const std::vector<std::string> copies = dailyCopiesIn(backups);
+    ASSERT_EQ(copies.size(), 1u) << "one a day, however often the program starts";
+    EXPECT_EQ(readFileBytes(backups + "/" + copies[0]), log);
+}
+
+TEST_F(StartUpTest, ANewEmptyLogGetsNoCopyAndAFailedCopyStandsInNobodysWay) {
+    {
+        Session session(home.environment());
+        session.controller.created(session.window);
+    }
+    EXPECT_TRUE(dailyCopiesIn(dataRoot() + "Tankora/backups").empty());
+
+    writeFileBytes(dataRoot() + "Tankora/backups", "a file where the folder would go");
+    Session session(home.environment());
+    session.controller.created(session.window);
+    EXPECT_TRUE(session.toolkit.messages.shown.empty());
+    EXPECT_EQ(readFileBytes(databasePath()), std::string(emptyLogTemplate()));
 }
 
 }  // namespace
