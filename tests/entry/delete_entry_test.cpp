@@ -14,9 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string kQuestionTitle = "\xd1\xaf\xce\xca";                         // 询问
-// 删除失败!该记录仍在文件中。
-const std::string kDeleteFailedText =
-    "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21\xb8\xc3\xbc\xc7\xc2\xbc\xc8\xd4\xd4\xda\xce\xc4\xbc\xfe\xd6\xd0\xa1\xa3";
 const std::string kKm = "\xb9\xab\xc0\xef";                                    // 公里
 
 std::string question(const std::string& serial) {
@@ -134,7 +131,7 @@ TEST_F(DeleteEntryTest, AFailedMarkIsReportedAndTheListIsStillRefreshed) {
     faults->failNth(FileOp::Write, 1);  // the mark
     deleteEntry(context);
     ASSERT_EQ(shown().size(), 2u);
-    EXPECT_EQ(shown()[1].text, kDeleteFailedText);
+    EXPECT_EQ(shown()[1].text, kNotDeletedText);
     EXPECT_EQ(shown()[1].title, kFailedTitle);
     EXPECT_EQ(shown()[1].icon, MessageIcon::Information);
     EXPECT_EQ(shown()[1].buttons, MessageButtons::Ok);

@@ -13,24 +13,6 @@
 namespace tankora::testing {
 namespace {
 
-// 保存失败!记录未写入文件。
-const std::string kNotSaved =
-    "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21\xbc\xc7\xc2\xbc\xce\xb4\xd0\xb4\xc8\xeb\xce\xc4\xbc\xfe\xa1\xa3";
-// 已保存,但磁盘报告了写入错误。请检查磁盘!
-const std::string kSavedDiskError =
-    "\xd2\xd1\xb1\xa3\xb4\xe6\x2c\xb5\xab\xb4\xc5\xc5\xcc\xb1\xa8\xb8\xe6\xc1\xcb\xd0\xb4\xc8\xeb\xb4\xed\xce"
-    "\xf3\xa1\xa3\xc7\xeb\xbc\xec\xb2\xe9\xb4\xc5\xc5\xcc\x21";
-// 已删除,但磁盘报告了写入错误。请检查磁盘!
-const std::string kDeletedDiskError =
-    "\xd2\xd1\xc9\xbe\xb3\xfd\x2c\xb5\xab\xb4\xc5\xc5\xcc\xb1\xa8\xb8\xe6\xc1\xcb\xd0\xb4\xc8\xeb\xb4\xed\xce"
-    "\xf3\xa1\xa3\xc7\xeb\xbc\xec\xb2\xe9\xb4\xc5\xc5\xcc\x21";
-// 删除未完成!该记录已标记为删除,但未能从文件中清除。请检查磁盘后再删除一次。
-const std::string kDeleteUnfinished =
-    "\xc9\xbe\xb3\xfd\xce\xb4\xcd\xea\xb3\xc9\x21\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xea\xbc\xc7\xce\xaa\xc9"
-    "\xbe\xb3\xfd\x2c\xb5\xab\xce\xb4\xc4\xdc\xb4\xd3\xce\xc4\xbc\xfe\xd6\xd0\xc7\xe5\xb3\xfd\xa1\xa3\xc7\xeb\xbc"
-    "\xec\xb2\xe9\xb4\xc5\xc5\xcc\xba\xf3\xd4\xd9\xc9\xbe\xb3\xfd\xd2\xbb\xb4\xce\xa1\xa3";
-const std::string kDiskErrorTitle = "\xb4\xc5\xc5\xcc\xb4\xed\xce\xf3";  // 磁盘错误
-
 enum class Command { Add, Modify, Delete };
 
 struct SyncFaultCase {
@@ -107,7 +89,7 @@ TEST_P(SyncFailureTest, TheBoxTellsWhatTheFileHoldsAndNothingIsStoredTwice) {
     }
     EXPECT_EQ(texts, c.boxes);
     for (const ShownMessage& m : shown()) {
-        if (m.text == kSavedDiskError || m.text == kDeletedDiskError) {
+        if (m.text == kSavedWithDiskErrorText || m.text == kDeletedWithDiskErrorText) {
             EXPECT_EQ(m.title, kDiskErrorTitle);
             EXPECT_EQ(m.icon, MessageIcon::Error);
         }
@@ -134,16 +116,16 @@ TEST_P(SyncFailureTest, TheBoxTellsWhatTheFileHoldsAndNothingIsStoredTwice) {
 INSTANTIATE_TEST_SUITE_P(
     Syncs, SyncFailureTest,
     ::testing::Values(
-        SyncFaultCase{"AddRecordSync", Command::Add, 1, false, {kNotSaved}, 6, true},
-        SyncFaultCase{"AddEverySync", Command::Add, 1, true, {kNotSaved, kNotSaved}, 5, false},
-        SyncFaultCase{"AddCountSync", Command::Add, 2, false, {kSavedDiskError}, 6, true},
-        SyncFaultCase{"AddEverySyncFromTheCount", Command::Add, 2, true, {kSavedDiskError}, 6, true},
-        SyncFaultCase{"ModifySync", Command::Modify, 1, false, {kSavedDiskError}, 5, true},
-        SyncFaultCase{"ModifyEverySync", Command::Modify, 1, true, {kSavedDiskError}, 5, true},
-        SyncFaultCase{"DeleteMarkSync", Command::Delete, 1, false, {kDeletedDiskError}, 4, false},
-        SyncFaultCase{"DeletePurgeMoveSync", Command::Delete, 2, false, {kDeletedDiskError}, 4, false},
-        SyncFaultCase{"DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedDiskError}, 4, false},
-        SyncFaultCase{"DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedDiskError}, 4, false}),
+        SyncFaultCase{"AddRecordSync", Command::Add, 1, false, {kNotSavedText}, 6, true},
+        SyncFaultCase{"AddEverySync", Command::Add, 1, true, {kNotSavedText, kNotSavedText}, 5, false},
+        SyncFaultCase{"AddCountSync", Command::Add, 2, false, {kSavedWithDiskErrorText}, 6, true},
+        SyncFaultCase{"AddEverySyncFromTheCount", Command::Add, 2, true, {kSavedWithDiskErrorText}, 6, true},
+        SyncFaultCase{"ModifySync", Command::Modify, 1, false, {kSavedWithDiskErrorText}, 5, true},
+        SyncFaultCase{"ModifyEverySync", Command::Modify, 1, true, {kSavedWithDiskErrorText}, 5, true},
+        SyncFaultCase{"DeleteMarkSync", Command::Delete, 1, false, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{"DeletePurgeMoveSync", Command::Delete, 2, false, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{"DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{"DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedWithDiskErrorText}, 4, false}),
     [](const ::testing::TestParamInfo<SyncFaultCase>& info) { return std::string(info.param.name); });
 
 // A cut that fails after the count was lowered: the entry is out of the log all the same.
@@ -154,7 +136,7 @@ TEST_F(SyncFailureTest, APurgeCutFailingAfterTheCountStillDeletes) {
     faults->failNth(FileOp::SetLength, 1);
     deleteEntry(context);
     ASSERT_EQ(shown().size(), 2u);
-    EXPECT_EQ(shown()[1].text, kDeletedDiskError);
+    EXPECT_EQ(shown()[1].text, kDeletedWithDiskErrorText);
     EXPECT_EQ(log.records().size(), 4u);
     EXPECT_EQ(rowsOf(window), rowsOfTheFile());
 }
@@ -168,7 +150,7 @@ TEST_F(SyncFailureTest, AMarkedButUnpurgedEntryIsSaidSoAndASecondDeleteFinishesI
     faults->failNth(FileOp::Write, 2);
     deleteEntry(context);
     ASSERT_EQ(shown().size(), 2u);
-    EXPECT_EQ(shown()[1].text, kDeleteUnfinished);
+    EXPECT_EQ(shown()[1].text, kDeleteUnfinishedText);
     EXPECT_EQ(shown()[1].title, kFailedTitle);
     EXPECT_EQ(rowsOf(window), rowsOfTheFile());
     toolkit.messages.shown.clear();
