@@ -81,14 +81,13 @@ void deleteEntry(EntryContext& context) {
     refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
     if (!found) return;
 
-    // The refreshed list is what the file holds: the entry is gone when it has one row fewer.
-    const bool gone = markInFile && context.mainWindow.logList().rowCount() == n - 1;
-    if (!markInFile) {
-        showFailure(context.toolkit, kDeleteFailedText);
-    } else if (!gone) {
-        showFailure(context.toolkit, kDeleteUnfinishedText);
-    } else if (diskError) {
-        showDiskError(context.toolkit, kDeletedWithDiskErrorText);
+    // The refreshed list is what the file holds: the entry is gone when it has one row
+    // fewer, whatever the store reported on the way.
+    const bool gone = context.mainWindow.logList().rowCount() == n - 1;
+    if (gone) {
+        if (diskError) showDiskError(context.toolkit, kDeletedWithDiskErrorText);
+    } else {
+        showFailure(context.toolkit, markInFile ? kDeleteUnfinishedText : kDeleteFailedText);
     }
 }
 

@@ -250,7 +250,12 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
     const std::string stamp = currentStamp();
     if (stamp.empty()) return {};
     const std::string base = naming.stem + "-" + stamp + "-" + tagOf(kind, reason);
-    for (int sequence = 1; sequence <= kMostCopiesPerStamp; ++sequence) {
+    // Copies of one millisecond, whatever their reasons, are told apart by their sequence.
+    int firstSequence = 1;
+    for (const CopyName& copy : copiesOf(folder, naming, kind)) {
+        if (copy.stamp == stamp) firstSequence = std::max(firstSequence, copy.sequence + 1);
+    }
+    for (int sequence = firstSequence; sequence <= kMostCopiesPerStamp; ++sequence) {
         const std::string name =
             base + (sequence == 1 ? std::string() : "-" + std::to_string(sequence)) + naming.extension;
         const fs::path target = folder / name;

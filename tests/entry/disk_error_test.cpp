@@ -147,7 +147,7 @@ TEST_F(SyncFailureTest, AMarkedButUnpurgedEntryIsSaidSoAndASecondDeleteFinishesI
     addFiveEntries();
     refresh();
     selectRow(2);
-    faults->failNth(FileOp::Write, 2);
+    faults->failNth(FileOp::Write, 3);  // the mark takes two writes; then the first move
     deleteEntry(context);
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].text, kDeleteUnfinishedText);
