@@ -11,6 +11,8 @@
 namespace tankora {
 namespace {
 
+// Ids of target slots below the chunk are read this many bytes at a time.
+constexpr std::int64_t kTargetPieceBytes = 16384;
 constexpr std::int64_t kSignByteOffset = kRecordIdOffset + kRecordIdLength - 1;  // little-endian top byte
 
 std::uint8_t signByteOf(std::int32_t value) {
@@ -54,7 +56,8 @@ public:
                 if (result_.dropped == 0) continue;  // nothing dropped before it: it stays
                 std::uint8_t* to = chunk_.data() + static_cast<std::int64_t>(moves_.size()) * length_;
                 if (to != record) std::memmove(to, record, static_cast<std::size_t>(length_));
-                moves_.push_back({chunkFirst_ + i - result_.dropped, result_.dropped});
+                moves_.push_back({static_cast<std::int32_t>(chunkFirst_ + i - result_.dropped),
+                                  static_cast<std::int32_t>(result_.dropped)});
             }
             if (!moveGroups()) return result_;
         }
@@ -64,8 +67,8 @@ public:
 
 private:
     struct Move {
-        std::int64_t target;  // slot index the record goes to
-        std::int64_t shift;   // records dropped before it
+        std::int32_t target;  // slot index the record goes to
+        std::int32_t shift;   // records dropped before it
     };
 
     std::int64_t slot(std::int64_t index) const { return dataStart() + index * length_; }
@@ -73,18 +76,27 @@ private:
     std::uint8_t* moved(std::size_t k) { return chunk_.data() + static_cast<std::int64_t>(k) * length_; }
 
     // The id the slot holds now: nothing was written to a slot not yet reached, so it is
-    // its original record's, kept aside when it lies in this chunk.
+    // its original record's, kept aside when it lies in this chunk, else read with the
+    // slots after it (targets come in order) into a small piece.
     bool currentId(std::int64_t index, std::int32_t& id) {
         if (index >= chunkFirst_) {
             id = originalIds_[static_cast<std::size_t>(index - chunkFirst_)];
             return true;
         }
-        std::uint8_t bytes[kRecordIdLength];
-        if (area_.file.readAt(slot(index) + kRecordIdOffset, bytes, sizeof bytes) != kRecordIdLength) {
-            result_.readFailed = true;
-            return false;
+        if (index < pieceFirst_ || index >= pieceFirst_ + pieceRecords_) {
+            const std::int64_t fit = std::max<std::int64_t>(1, kTargetPieceBytes / length_);
+            const std::int64_t records = std::min(fit, chunkFirst_ - index);
+            const std::int64_t bytes = (records - 1) * length_ + kRecordIdLength;
+            piece_.resize(static_cast<std::size_t>(bytes));
+            if (area_.file.readAt(slot(index), piece_.data(), piece_.size()) != bytes) {
+                result_.readFailed = true;
+                pieceRecords_ = 0;
+                return false;
+            }
+            pieceFirst_ = index;
+            pieceRecords_ = records;
         }
-        id = loadInt32(bytes);
+        id = loadInt32(piece_.data() + (index - pieceFirst_) * length_ + kRecordIdOffset);
         return true;
     }
 
@@ -153,6 +165,9 @@ private:
     std::vector<Move> moves_;                // this chunk's moved records, in order
     std::vector<std::uint8_t> savedIds_;     // a group's own ids while its targets' stand in
     std::int64_t chunkFirst_ = 0;
+    std::vector<std::uint8_t> piece_;  // target slots below the chunk, for their ids
+    std::int64_t pieceFirst_ = 0;
+    std::int64_t pieceRecords_ = 0;
     CompactionResult result_;
 };
 
