@@ -137,6 +137,14 @@ std::string resolveDataRoot(const Environment& environment) {
     return fallbackDataRoot(environment);
 }
 
+DataRootChoice chooseDataRoot(const Environment& environment, const std::string& dataFolderName) {
+    if (probePrimaryDataRoot(environment)) return {primaryDataRoot(environment), true};
+    const std::string root = primaryDataRoot(environment);
+    struct stat info {};
+    if (::stat((root + dataFolderName + "/" + kDatabaseFileName).c_str(), &info) == 0) return {root, false};
+    return {fallbackDataRoot(environment), true};
+}
+
 std::string fallbackDataRoot(const Environment& environment) {
     std::string home = homeFolder(environment);
     std::string root = home + kFallbackRootName;

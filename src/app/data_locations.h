@@ -52,6 +52,18 @@ bool writeNoticeFile(const std::string& folder);
 // The data root $XDG_DATA_HOME/Ravelt/ (or $HOME/.local/share/Ravelt/): created and
 // probed each time; when the probe fails, fallbackDataRoot.
 std::string resolveDataRoot(const Environment& environment);
+
+// The log's file name inside the data folder.
+inline const std::string kDatabaseFileName = "car.mdb";
+
+struct DataRootChoice {
+    std::string root;       // ends in "/"
+    bool writable = true;  // false: the probe failed, yet the log there is kept
+};
+// As resolveDataRoot, except that a data root whose probe fails while its data folder
+// (root + dataFolderName) already holds the log is kept: a full disk or a read-only
+// folder must never leave the user's log for an empty one elsewhere.
+DataRootChoice chooseDataRoot(const Environment& environment, const std::string& dataFolderName);
 // Creates $HOME/ and $HOME/.3d/, ignoring both results, and returns $HOME/.3d/.
 std::string fallbackDataRoot(const Environment& environment);
 // The data root's "Raveltsoft.p" when the data root can be written, else "Quorbane.txt"

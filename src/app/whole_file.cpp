@@ -32,6 +32,28 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// A FIFO, socket or device at a path is neither read nor written: opening one could
+// wait for a partner forever, or act on a device.
+bool holdsSpecialFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// Opens without ever waiting, and only a regular file; -1 otherwise (errno kept when the
+// open itself failed).
+int openRegularFile(const std::string& path, int flags, mode_t mode = 0) {
+    if (holdsSpecialFile(path)) return -1;
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // swapped in since the check
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 void syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -73,7 +95,7 @@ void createFolderTree(const std::string& path) {
 }
 
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes);
     return (::close(fd) == 0) && ok;
@@ -106,6 +128,7 @@ bool createNewFile(const std::string& path, std::string_view bytes) {
 bool replaceFile(const std::string& path, std::string_view bytes) {
     struct stat existing {};
     bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) return false;
     std::string temporary = writeTemporarySibling(path, bytes, exists ? &existing : nullptr);
     if (temporary.empty()) return false;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -118,7 +141,8 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
 
 FileContents readWholeFile(const std::string& path) {
     FileContents contents;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    errno = 0;
+    int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0) {
         contents.outcome = (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
         return contents;

@@ -1,5 +1,6 @@
 // Whole-file reads and writes on file-system paths, and folder creation. Failures are
-// results; nothing here throws or shows anything.
+// results; nothing here throws or shows anything. A FIFO, socket or device at a path
+// can be neither read nor written: such an operation fails at once, never waiting.
 #pragma once
 
 #include <optional>

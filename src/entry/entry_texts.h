@@ -1,7 +1,9 @@
-// Texts and keys that more than one of the entry handlers use.
+// Texts, keys and boxes that more than one of the entry handlers use.
 #pragma once
 
 #include <string>
+
+#include "ui/toolkit.h"
 
 namespace tankora {
 
@@ -16,5 +18,17 @@ inline const std::string kRecordNotFoundText =
 inline const std::string kRecordNotFoundTitle = "sorry";
 
 inline const std::string kFailureTitle = "\xca\xa7\xb0\xdc";  // 失败
+
+// The change is in the file, but the disk reported an error while it was being written.
+inline const std::string kDiskErrorTitle = "\xb4\xc5\xc5\xcc\xb4\xed\xce\xf3";  // 磁盘错误
+
+// Nothing (or not all) was done: titled 失败.
+inline void showFailure(MessageBoxes& messages, const std::string& text) {
+    messages.showMessage(text, kFailureTitle, MessageIcon::Information, MessageButtons::Ok);
+}
+// Done, but the disk reported an error on the way.
+inline void showDiskError(MessageBoxes& messages, const std::string& text) {
+    messages.showMessage(text, kDiskErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+}
 
 }  // namespace tankora

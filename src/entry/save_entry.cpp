@@ -14,7 +14,13 @@ namespace tankora {
 namespace {
 
 const std::string kIncompleteText = "\xc7\xeb\xca\xe4\xc8\xeb\xcd\xea\xd5\xfb\x21";  // 请输入完整!
-const std::string kSaveFailedText = "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21";          // 保存失败!
+// 保存失败!记录未写入文件。
+const std::string kSaveFailedText =
+    "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21\xbc\xc7\xc2\xbc\xce\xb4\xd0\xb4\xc8\xeb\xce\xc4\xbc\xfe\xa1\xa3";
+// 已保存,但磁盘报告了写入错误。请检查磁盘!
+const std::string kSavedWithDiskErrorText =
+    "\xd2\xd1\xb1\xa3\xb4\xe6\x2c\xb5\xab\xb4\xc5\xc5\xcc\xb1\xa8\xb8\xe6\xc1\xcb\xd0\xb4\xc8\xeb\xb4\xed\xce"
+    "\xf3\xa1\xa3\xc7\xeb\xbc\xec\xb2\xe9\xb4\xc5\xc5\xcc\x21";
 
 // Odometer, litres and amount must hold something; a blank counts.
 bool entryIsComplete(EntryDialogView& dialog) {
@@ -51,15 +57,11 @@ std::vector<OptionalFieldValue> storedValues(const OptionalFieldValue& serial, c
             FieldValue::ofReal(entry.unitPrice)};
 }
 
-void showFailure(Toolkit& toolkit, const std::string& text, const std::string& title) {
-    toolkit.showMessage(text, title, MessageIcon::Information, MessageButtons::Ok);
-}
-
 }  // namespace
 
 void saveEntry(EntryContext& context, EntryDialogView& dialog) {
     if (!entryIsComplete(dialog)) {
-        showFailure(context.toolkit, kIncompleteText, kFailureTitle);
+        showFailure(context.toolkit, kIncompleteText);
         return;
     }
     const std::int32_t mode = context.entryMode.mode;
@@ -68,7 +70,7 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog) {
     if (!openLogDatabase(store, context.databasePath, context.toolkit)) return;
     const FuelRecord entry = entryFromDialog(dialog);
 
-    bool written = false;
+    bool written = false;  // and synced
     if (mode == EntryMode::kAdd) {
         const std::int32_t n = store.recordCount();
         written = store.addRecord(storedValues(FieldValue::ofReal(static_cast<double>(n) + 1.0), entry));
@@ -77,19 +79,26 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog) {
         // an entry that the file has put there since the list was built.
         if (!goToEntryWithSerial(store, context.entryMode.selectedSerial)) {
             closeLogDatabase(store, context.databasePath);
-            showFailure(context.toolkit, kRecordNotFoundText, kRecordNotFoundTitle);
+            context.toolkit.showMessage(kRecordNotFoundText, kRecordNotFoundTitle, MessageIcon::Information,
+                                        MessageButtons::Ok);
             return;
         }
         written = store.modifyRecord(storedValues(std::nullopt, entry));  // the serial stays
     }
+    // An entry that reached the file is saved, synced or not: pressing OK again would
+    // store it twice.
+    const bool inFile = written || store.lastFailure() == StoreFailure::WrittenNotSynced;
     closeLogDatabase(store, context.databasePath);
-    if (!written) {
-        // The typed entry is still in the dialog, so OK may simply be pressed again.
-        showFailure(context.toolkit, kSaveFailedText, kFailureTitle);
+    if (!inFile) {
+        // Nothing changed and the typed entry is still in the dialog: OK may be pressed again.
+        showFailure(context.toolkit, kSaveFailedText);
         return;
     }
 
     refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
+    if (!written) {
+        showDiskError(context.toolkit, kSavedWithDiskErrorText);
+    }
     context.toolkit.processPendingMessages();
     dialog.destroy();
 }

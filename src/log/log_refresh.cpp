@@ -73,6 +73,8 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
         entry.fuelType = readTextField(store, kFuelTypeField);
         entry.amount = readRealField(store, kAmountField);
         entry.fullTank = readLogicalField(store, kFullTankField);
+        // Not shown, but read: a log whose field 9 is no number must meet the fatal rule.
+        entry.consumptionEstimate = readRealField(store, kConsumptionEstimateField);
 
         if (i == 1) {
             summary.firstDate = entry.date;

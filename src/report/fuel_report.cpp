@@ -1,6 +1,7 @@
 #include "report/fuel_report.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,10 @@ bool replaceReportFile(const std::string& path, std::string_view bytes) {
     // Written aside under a fresh name and renamed over the old file: it is replaced
     // whole, and a link planted at the fixed name in a shared folder is replaced
     // instead of followed.
+    // A FIFO, socket or device at the name is not ours to replace: the write fails.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return false;
     std::string temporary = path + std::string(kTemporarySuffix);
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;

@@ -27,10 +27,12 @@ enum class StoreFailure {
     BadPosition,
     KindMismatch,
     OutOfFile,
-    SyncFailed,
+    SyncFailed,         // before the change was complete: the log holds what it held
+    WrittenNotSynced,   // the whole change is in the file, but its sync failed: the disk is suspect
     IoError,
     FieldOutsideRecord,  // the field (or the record id) does not fit inside recordLength
-    CountLimit           // storedRecords or nextRecordId cannot grow past the int32 range
+    CountLimit,          // storedRecords or nextRecordId cannot grow past the int32 range
+    CopyFailed           // a repair that removes whole records found no kept copy made
 };
 
 class FuelLogStore {
@@ -41,8 +43,10 @@ public:
     FuelLogStore(const FuelLogStore&) = delete;
     FuelLogStore& operator=(const FuelLogStore&) = delete;
 
-    // Opens an existing file (never creates one), repairs its tail, validates it; record
-    // 1 is then current. Fails when this process already has a store open on the same
+    // Opens an existing file (never creates one), repairs its tail, validates it, removes
+    // what an interrupted purge left (copy_repair.h); record 1 is then current. A repair
+    // that removes whole records or lowers the count first keeps a copy of the log
+    // (kept_copies.h); when that copy cannot be made, open fails with nothing changed. Fails when this process already has a store open on the same
     // file (same device and inode, whatever the path) or this store is open already.
     bool open(const std::string& path);
     // Closes when the text is the full path or the bare file name (no folder, no
@@ -60,17 +64,23 @@ public:
     FieldValue readField(int fieldNumber);
     // Exactly the field's width; an omitted value writes the kind's empty value. Not synced.
     bool writeField(int fieldNumber, const OptionalFieldValue& value);
+    // The four writes below are true only once their change is synced. A false with
+    // lastFailure() WrittenNotSynced means the change is in the file all the same; any
+    // other failure means the log's records are as they were.
+    //
     // One value per field in table order, each may be omitted. The record is on disk
-    // before the count that includes it; true only once both are synced.
+    // before the count that includes it; a failed append takes a grown file back.
     bool addRecord(const std::vector<OptionalFieldValue>& values);
-    // Rewrites the current record after its id, keeping omitted fields; synced.
+    // Rewrites the current record after its id, keeping omitted fields; a failed write
+    // puts the old bytes back.
     bool modifyRecord(const std::vector<OptionalFieldValue>& values);
-    // Marks the current record by negating its id; synced. A marked record stays marked.
+    // Marks the current record by negating its id. A marked record stays marked.
     bool deleteRecord();
     // Drops the marked records, chunk by chunk; record 1 is then current. Synced when it
-    // changed the file. A chunk that cannot be read fails the purge: the slots already
-    // emptied are then marked, so no live record is lost or doubled and the next purge
-    // completes the work.
+    // changed the file; WrittenNotSynced only when its last sync failed. A copy of the
+    // log is kept first (a failed copy does not stop it). Stopped part-way (a failed read
+    // or write, a crash), it leaves copies of moved records that the next open removes;
+    // no live record is lost.
     bool purgeDeleted();
 
     bool isOpen() const;

@@ -116,7 +116,8 @@ public:
     std::unique_ptr<LogFile> open(const std::string& path) override {
         int fd;
         do {
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+            // Non-blocking: a device or FIFO at the path must not hold the open up.
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return nullptr;
         struct stat st {};

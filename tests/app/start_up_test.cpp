@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window_controller.h"
 #include "app/settings_file.h"
+#include "app/in_child.h"
 #include "app/temp_home.h"
 #include "entry/entry_mode.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
+#include "log/test_log_file.h"
 #include "support/fake_toolkit.h"
 
 namespace tankora {
@@ -208,6 +217,198 @@ TEST_F(StartUpTest, TheReportGoesToTheUsersOwnFolderInTheTemporaryFolder) {
     EXPECT_TRUE(exists(report));
     ASSERT_EQ(session.window.link.activated.size(), 1u);
     EXPECT_EQ(session.window.link.activated[0], report);
+}
+
+// 数据文件夹无法写入, the start of the box that keeps a log in an unwritable folder.
+const std::string kUnwritableFolderStart = "\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xbc\xd0\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb";
+
+// A log of three entries, as bytes.
+std::string logOfThreeEntries() {
+    testing::TestLogFile log;
+    log.add({testing::entry(38418, 1000, 40, 300), testing::entry(38428, 1500, 35, 260),
+             testing::entry(38438, 2000, 38, 280)});
+    return log.bytes();
+}
+
+// A tmpfs of a few pages mounted over a folder, unmounted when the test ends.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    // Writes a filler file until the file system refuses more.
+    void fill() {
+        std::ofstream filler(folder_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+
+private:
+    std::string folder_;
+    std::string error_;
+    bool mounted_ = false;
+};
+
+TEST_F(StartUpTest, AFullDiskKeepsTheLogItHoldsAndSaysSoOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (CI runs as root)";
+    const std::string dataHome = home.path() + "/data";
+    SmallFileSystem disk(dataHome);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    const std::string dataFolder = dataHome + "/Ravelt/Tankora";
+    std::filesystem::create_directories(dataFolder);
+    const std::string log = logOfThreeEntries();
+    writeFileBytes(dataFolder + "/car.mdb", log);
+    disk.fill();
+    Environment environment = home.environment();
+    environment.xdgDataHome = dataHome;
+
+    Session session(environment);
+    session.controller.created(session.window);
+
+    EXPECT_EQ(session.appState.databasePath, dataFolder + "/car.mdb");
+    EXPECT_EQ(session.window.list.rowCount(), 3);
+    ASSERT_EQ(session.toolkit.messages.shown.size(), 1u);
+    const testing::ShownMessage& box = session.toolkit.messages.shown[0];
+    EXPECT_EQ(box.text.substr(0, kUnwritableFolderStart.size()), kUnwritableFolderStart);
+    EXPECT_NE(box.text.find(dataFolder), std::string::npos) << "the box names the folder";
+    EXPECT_EQ(box.icon, MessageIcon::Information);
+    EXPECT_FALSE(exists(home.path() + "/.3d/Tankora/car.mdb")) << "no empty log elsewhere";
+    EXPECT_EQ(readFileBytes(dataFolder + "/car.mdb").size(), log.size());
+}
+
+TEST_F(StartUpTest, AFullDiskWithoutALogUsesTheFallbackRootQuietly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (CI runs as root)";
+    const std::string dataHome = home.path() + "/data";
+    SmallFileSystem disk(dataHome);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    disk.fill();
+    Environment environment = home.environment();
+    environment.xdgDataHome = dataHome;
+
+    Session session(environment);
+    session.controller.created(session.window);
+
+    EXPECT_EQ(session.appState.databasePath, home.path() + "/.3d/Tankora/car.mdb");
+    EXPECT_EQ(readFileBytes(session.appState.databasePath), std::string(emptyLogTemplate()));
+    EXPECT_TRUE(session.toolkit.messages.shown.empty());
+}
+
+// The same rule for a folder the user may not write, where the test can make one.
+TEST_F(StartUpTest, AReadOnlyDataRootKeepsTheLogItHolds) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the tmpfs test covers this";
+    const std::string dataFolder = dataRoot() + "Tankora";
+    std::filesystem::create_directories(dataFolder);
+    writeFileBytes(databasePath(), logOfThreeEntries());
+    ASSERT_EQ(::chmod(dataRoot().c_str(), 0555), 0);
+
+    Session session(home.environment());
+    session.controller.created(session.window);
+    ::chmod(dataRoot().c_str(), 0755);
+
+    EXPECT_EQ(session.appState.databasePath, databasePath());
+    EXPECT_EQ(session.window.list.rowCount(), 3);
+    ASSERT_EQ(session.toolkit.messages.shown.size(), 1u);
+    EXPECT_EQ(session.toolkit.messages.shown[0].text.substr(0, kUnwritableFolderStart.size()),
+              kUnwritableFolderStart);
+}
+
+// A FIFO opened for reading or writing waits for a partner: start-up must not.
+TEST_F(StartUpTest, AFifoAtTheNoticePathIsAFailedProbeAndStartUpGoesOn) {
+    std::filesystem::create_directories(dataRoot());
+    ASSERT_EQ(::mkfifo((dataRoot() + kNoticeName).c_str(), 0600), 0);
+    std::filesystem::create_directories(home.path() + "/.config");
+    ASSERT_EQ(::mkfifo((home.path() + "/.config/Quorbane.txt").c_str(), 0600), 0);
+    testing::expectInChildWithin(10, [&] {
+        Session session(home.environment());
+        session.controller.created(session.window);
+        session.window.win.state = 3;
+        session.controller.destroying(session.window);
+        return session.appState.databasePath == home.path() + "/.3d/Tankora/car.mdb" &&
+               session.appState.settingsPath == home.path() + "/.config/Quorbane.txt" &&
+               session.window.win.state == 3 && session.toolkit.messages.shown.empty();
+    });
+    struct stat info {};
+    ASSERT_EQ(::stat((home.path() + "/.config/Quorbane.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings write does not replace the FIFO";
+}
+
+TEST_F(StartUpTest, AFifoAtTheSettingsPathGivesTheDefaultsAndStaysAsItIs) {
+    std::filesystem::create_directories(dataRoot());
+    ASSERT_EQ(::mkfifo(settingsPath().c_str(), 0600), 0);
+    testing::expectInChildWithin(10, [&] {
+        Session session(home.environment());
+        session.controller.created(session.window);
+        const bool defaults = session.window.win.state == 0;
+        session.window.win.state = 3;
+        session.controller.destroying(session.window);
+        return defaults && session.appState.databasePath == databasePath() &&
+               session.toolkit.messages.shown.empty();
+    });
+    struct stat info {};
+    ASSERT_EQ(::stat(settingsPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(readFileBytes(databasePath()), std::string(emptyLogTemplate()));
+}
+
+TEST_F(StartUpTest, AFifoAtTheLogPathIsALogThatCannotBeOpened) {
+    std::filesystem::create_directories(dataRoot() + "Tankora");
+    ASSERT_EQ(::mkfifo(databasePath().c_str(), 0600), 0);
+    testing::expectInChildWithin(10, [&] {
+        Session session(home.environment());
+        session.controller.created(session.window);
+        const auto& shown = session.toolkit.messages.shown;
+        return shown.size() == 1 && shown[0].text == databasePath() && session.window.list.rowCount() == 0;
+    });
+    struct stat info {};
+    ASSERT_EQ(::stat(databasePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+std::vector<std::string> dailyCopiesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::is_directory(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.find("-daily") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(StartUpTest, TheFirstStartOfADayKeepsACopyOfTheLogAsItWas) {
+    std::filesystem::create_directories(dataRoot() + "Tankora");
+    const std::string log = logOfThreeEntries();
+    writeFileBytes(databasePath(), log);
+    const std::string backups = dataRoot() + "Tankora/backups";
+    for (int start = 0; start < 2; ++start) {
+        Session session(home.environment());
+        session.controller.created(session.window);
+        EXPECT_EQ(session.window.list.rowCount(), 3);
+    }
+    const std::vector<std::string> copies = dailyCopiesIn(backups);
+    ASSERT_EQ(copies.size(), 1u) << "one a day, however often the program starts";
+    EXPECT_EQ(readFileBytes(backups + "/" + copies[0]), log);
+}
+
+TEST_F(StartUpTest, ANewEmptyLogGetsNoCopyAndAFailedCopyStandsInNobodysWay) {
+    {
+        Session session(home.environment());
+        session.controller.created(session.window);
+    }
+    EXPECT_TRUE(dailyCopiesIn(dataRoot() + "Tankora/backups").empty());
+
+    writeFileBytes(dataRoot() + "Tankora/backups", "a file where the folder would go");
+    Session session(home.environment());
+    session.controller.created(session.window);
+    EXPECT_TRUE(session.toolkit.messages.shown.empty());
+    EXPECT_EQ(readFileBytes(databasePath()), std::string(emptyLogTemplate()));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "app/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/in_child.h"
 #include "app/temp_home.h"
 
 namespace tankora {
@@ -64,6 +70,30 @@ TEST(CreateFolderTree, MakesEveryMissingLevel) {
     writeFileBytes(home.path() + "/file", "x");
     createFolderTree(home.path() + "/file/d");  // ignored failure
     EXPECT_EQ(readFileBytes(home.path() + "/file"), "x");
+}
+
+// A FIFO, a socket or a device is neither read nor written, and nothing waits on it.
+TEST(WholeFile, SpecialFilesCannotBeReadOrWritten) {
+    TempHome home;
+    const std::string fifo = home.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = home.path() + "/socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        testing::expectInChildWithin(10, [&] {
+            return readWholeFile(path).outcome == ReadOutcome::Failed && !writeWholeFile(path, "x") &&
+                   !replaceFile(path, "x") && !createNewFile(path, "x");
+        });
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << "still the special file it was";
+    }
+    ::close(listener);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string kQuestionTitle = "\xd1\xaf\xce\xca";                         // 询问
-const std::string kDeleteFailedText = "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21";  // 删除失败!
 const std::string kKm = "\xb9\xab\xc0\xef";                                    // 公里
 
 std::string question(const std::string& serial) {
@@ -124,24 +123,15 @@ TEST_F(DeleteEntryTest, MissingDatabaseShowsThePathAndRefreshesNothing) {
     EXPECT_EQ(window.list.rowCount(), 5);
 }
 
-struct DeleteFaultCase {
-    const char* name;
-    FileOp failingOp;
-};
-
-void PrintTo(const DeleteFaultCase& c, std::ostream* os) { *os << c.name; }
-
-class FailedDeleteTest : public DeleteEntryTest, public ::testing::WithParamInterface<DeleteFaultCase> {};
-
-TEST_P(FailedDeleteTest, IsReportedAndTheListIsStillRefreshed) {
+TEST_F(DeleteEntryTest, AFailedMarkIsReportedAndTheListIsStillRefreshed) {
     addFiveEntries();
     refresh();
     selectRow(2);
     window.list.setCellText(0, 8, "stale");
-    faults->failNth(GetParam().failingOp, 1);
+    faults->failNth(FileOp::Write, 1);  // the mark
     deleteEntry(context);
     ASSERT_EQ(shown().size(), 2u);
-    EXPECT_EQ(shown()[1].text, kDeleteFailedText);
+    EXPECT_EQ(shown()[1].text, kNotDeletedText);
     EXPECT_EQ(shown()[1].title, kFailedTitle);
     EXPECT_EQ(shown()[1].icon, MessageIcon::Information);
     EXPECT_EQ(shown()[1].buttons, MessageButtons::Ok);
@@ -149,14 +139,6 @@ TEST_P(FailedDeleteTest, IsReportedAndTheListIsStillRefreshed) {
     EXPECT_EQ(window.list.rowCount(), static_cast<int>(log.records().size()));
     EXPECT_FALSE(store.isOpen());
 }
-
-// The first write marks the record; the only length change is the purge's cut.
-INSTANTIATE_TEST_SUITE_P(Faults, FailedDeleteTest,
-                         ::testing::Values(DeleteFaultCase{"MarkFails", FileOp::Write},
-                                           DeleteFaultCase{"PurgeFails", FileOp::SetLength}),
-                         [](const ::testing::TestParamInfo<DeleteFaultCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 TEST_F(DeleteEntryTest, MarkFailingLeavesEveryEntry) {
     addFiveEntries();

@@ -15,7 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string kIncompleteText = "\xc7\xeb\xca\xe4\xc8\xeb\xcd\xea\xd5\xfb\x21";  // 请输入完整!
-const std::string kSaveFailedText = "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc\x21";          // 保存失败!
 
 struct Typed {
     std::string odometer = "16000", fuelType = "97", unitPrice = "7.5", litres = "40", amount = "300";
@@ -213,7 +212,7 @@ TEST_F(SaveEntryTest, FailedAppendIsReportedAndOkMayBePressedAgain) {
     faults->failNth(FileOp::Write, 1);
     EXPECT_TRUE(saveWith(addEntry, Typed{}, 2, [this] {
         ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0].text, kSaveFailedText);
+        EXPECT_EQ(shown()[0].text, kNotSavedText);
         EXPECT_EQ(shown()[0].title, kFailedTitle);
         EXPECT_EQ(shown()[0].icon, MessageIcon::Information);
         EXPECT_FALSE(store.isOpen());
@@ -232,7 +231,7 @@ TEST_F(SaveEntryTest, FailedRewriteIsReportedAndKeepsTheDialog) {
     faults->failNth(FileOp::Write, 1);
     EXPECT_FALSE(saveWith(modifyEntry, Typed{}));
     ASSERT_EQ(shown().size(), 1u);
-    EXPECT_EQ(shown()[0].text, kSaveFailedText);
+    EXPECT_EQ(shown()[0].text, kNotSavedText);
     EXPECT_EQ(shown()[0].title, kFailedTitle);
     EXPECT_EQ(stillShown.at(0), "16000");
     EXPECT_EQ(log.bytes(), before);

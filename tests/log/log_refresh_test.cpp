@@ -249,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ForeignFieldCase{kOdometerField, kDateTimeFieldType, runtimeErrorBox("2", kNotNumeric)},
                       ForeignFieldCase{kLitresField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
                       ForeignFieldCase{kDateField, kRealFieldType, runtimeErrorBox("5", kMismatch)},
-                      ForeignFieldCase{kFullTankField, kIntegerFieldType, runtimeErrorBox("5", kMismatch)}));
+                      ForeignFieldCase{kFullTankField, kIntegerFieldType, runtimeErrorBox("5", kMismatch)},
+                      // Field 9 is not shown, yet the refresh reads it into the entry.
+                      ForeignFieldCase{kConsumptionEstimateField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
+                      ForeignFieldCase{kConsumptionEstimateField, kDateTimeFieldType,
+                                       runtimeErrorBox("2", kNotNumeric)}));
 
 }  // namespace
 }  // namespace tankora::testing

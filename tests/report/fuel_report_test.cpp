@@ -318,5 +318,13 @@ TEST_F(ReportFolderTest, AnotherAccountsFolderIsPassedOver) {
     EXPECT_EQ(modeOf(reportFolder()), 0777u);  // the other account's folder is left as it was
 }
 
+TEST_F(ReportWriteFailure, FileNameTakenByAFifo) {
+    ASSERT_EQ(::mkfifo(reportPath().c_str(), 0600), 0);
+    expectFailureShownFor(folder.withSeparator());
+    struct stat info {};
+    ASSERT_EQ(::stat(reportPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+}
+
 }  // namespace
 }  // namespace tankora

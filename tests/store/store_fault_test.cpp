@@ -54,7 +54,9 @@ TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
 
     plan->clearJournal();
     ASSERT_TRUE(store.deleteRecord());
-    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3, 4}, {FileOp::Sync, 0, 0}}));
+    EXPECT_EQ(changesOf(*plan),
+              (std::vector<Change>{{FileOp::Write, kRecord3 + 3, 1}, {FileOp::Write, kRecord3, 3}, {FileOp::Sync, 0, 0}}))
+        << "the sign byte first: a cut mark leaves the record dead, never with another live id";
 
     plan->clearJournal();
     ASSERT_TRUE(store.writeField(kSerialField, FieldValue::ofInteger(3)));
@@ -63,7 +65,10 @@ TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
 
     plan->clearJournal();
     ASSERT_TRUE(store.purgeDeleted());
-    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3, 85},
+    // Record 4 moves into the dead slot 3: the slot's sign byte and the bytes after the id,
+    // then the whole record with its id.
+    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3 + 3, 82},
+                                                     {FileOp::Write, kRecord3, 85},
                                                      {FileOp::Sync, 0, 0},
                                                      {FileOp::Write, 16, 4},
                                                      {FileOp::SetLength, 836 + 3 * 85, 0},
@@ -94,11 +99,15 @@ TEST_F(StoreFaults, AFailedWriteOrSyncIsAFailureAndLeavesAWholeLog) {
         {"add: second sync", FileOp::Sync, 2, add, 4},
         {"modify: write", FileOp::Write, 1, modify, 3},
         {"modify: sync", FileOp::Sync, 1, modify, 3},
+        {"delete: sign byte", FileOp::Write, 1, remove, 3},
+        {"delete: low id bytes", FileOp::Write, 2, remove, 3},
         {"delete: sync", FileOp::Sync, 1, remove, 3},
-        {"purge: compaction write", FileOp::Write, 2, removeAndPurge, 3},
-        // The moved record stands twice until the next open finishes the purge.
+        {"purge: moved record's bytes", FileOp::Write, 3, removeAndPurge, 3},
+        // The rest leave the moved record twice (or its bytes in the dead slot) until the
+        // next open removes the leftover.
+        {"purge: moved record's id", FileOp::Write, 4, removeAndPurge, 2},
         {"purge: first sync", FileOp::Sync, 2, removeAndPurge, 2},
-        {"purge: count write", FileOp::Write, 3, removeAndPurge, 2},
+        {"purge: count write", FileOp::Write, 5, removeAndPurge, 2},
         {"purge: cut", FileOp::SetLength, 1, removeAndPurge, 2},
         {"purge: last sync", FileOp::Sync, 3, removeAndPurge, 2},
     };
@@ -116,6 +125,50 @@ TEST_F(StoreFaults, AFailedWriteOrSyncIsAFailureAndLeavesAWholeLog) {
     }
 }
 
+// A caller may try again only when the change is not in the file; a failed last sync
+// says it is, every other failure that the log's records are as they were.
+TEST_F(StoreFaults, OnlyAFailedLastSyncReportsTheChangeAsInTheFile) {
+    struct Case {
+        const char* name;
+        FileOp op;
+        int nth;
+        bool (*run)(FuelLogStore&);
+        bool inFile;
+        bool fileUnchanged;
+    };
+    const Case cases[] = {
+        {"add: record write", FileOp::Write, 1, add, false, true},
+        {"add: first sync", FileOp::Sync, 1, add, false, true},
+        {"add: count write", FileOp::Write, 3, add, false, false},  // only nextRecordId moved on
+        {"add: last sync", FileOp::Sync, 2, add, true, false},
+        {"modify: write", FileOp::Write, 1, modify, false, true},
+        {"modify: sync", FileOp::Sync, 1, modify, true, false},
+        {"delete: sync", FileOp::Sync, 1, remove, true, false},
+        {"purge: first sync", FileOp::Sync, 2, removeAndPurge, false, false},
+        {"purge: last sync", FileOp::Sync, 3, removeAndPurge, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith(test::logWithRecords(3));
+        plan->failNth(c.op, c.nth);
+        EXPECT_FALSE(c.run(store));
+        EXPECT_EQ(store.lastFailure() == StoreFailure::WrittenNotSynced, c.inFile);
+        store.close(path);
+        if (c.fileUnchanged) {
+            EXPECT_EQ(bytes(), test::logWithRecords(3));
+        }
+    }
+}
+
+TEST_F(StoreFaults, AModifyWriteCutPartWayPutsTheOldBytesBack) {
+    openWith(test::logWithRecords(3));
+    plan->partialNthWrite(1, 20);
+    EXPECT_FALSE(modify(store));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::ShortWrite);
+    store.close(path);
+    EXPECT_EQ(bytes(), test::logWithRecords(3));
+}
+
 TEST_F(StoreFaults, FailingTheNthOperationOfAnyKindCountsThemTogether) {
     openWith(test::logWithRecords(3));
     // addRecord: read counts (1), write record (2), sync (3), write counts (4), sync (5).
@@ -125,14 +178,14 @@ TEST_F(StoreFaults, FailingTheNthOperationOfAnyKindCountsThemTogether) {
     EXPECT_EQ(int32At(bytes(), 16), 3);
 }
 
-TEST_F(StoreFaults, APartialRecordWriteIsCutOffByTheNextOpen) {
+TEST_F(StoreFaults, APartialRecordWriteIsTakenBackAtOnce) {
     openWith(test::logWithRecords(3));
     plan->partialNthWrite(1, 30);
     EXPECT_FALSE(add(store));
     EXPECT_EQ(store.lastFailure(), StoreFailure::ShortWrite);
     EXPECT_EQ(store.position(), 0) << "the position stays where it was";
     store.close(path);
-    EXPECT_EQ(bytes().size(), 836u + 3 * 85u + 30u);
+    EXPECT_EQ(bytes(), test::logWithRecords(3));
     FuelLogStore reopened;
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.recordCount(), 3);

@@ -32,6 +32,8 @@ public:
 
     // Fails the n-th call of `op` counted from now (1 = the next one).
     void failNth(FileOp op, int n) { kindFaults_[op].push_back(count(op) + n); }
+    // Fails every call of `op` from the n-th counted from now on, as a disk gone bad.
+    void failFromNth(FileOp op, int n) { failingFrom_[op] = count(op) + n; }
     // Fails the n-th read, write, setLength or sync, those four counted together from now.
     void failNthOfAny(int n) { anyFaults_.push_back(dataOps_ + n); }
     // The n-th write from now writes only its first `keptBytes` bytes and reports failure.
@@ -65,7 +67,8 @@ public:
     // Called by FaultInjectingFile: counts the call and tells whether it is to fail.
     bool next(FileOp op) {
         const int number = ++counts_[op];
-        bool fail = take(kindFaults_[op], number);
+        const auto from = failingFrom_.find(op);
+        bool fail = take(kindFaults_[op], number) || (from != failingFrom_.end() && number >= from->second);
         if (op == FileOp::Read || op == FileOp::Write || op == FileOp::SetLength || op == FileOp::Sync) {
             fail = take(anyFaults_, ++dataOps_) || fail;
         }
@@ -91,6 +94,7 @@ private:
 
     std::map<FileOp, int> counts_;
     std::map<FileOp, std::vector<int>> kindFaults_;
+    std::map<FileOp, int> failingFrom_;
     int dataOps_ = 0;
     std::vector<int> anyFaults_;
     std::map<int, std::size_t> partialWrites_;

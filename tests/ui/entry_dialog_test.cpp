@@ -288,19 +288,14 @@ protected:
     // A dialog still up after five seconds is closed and the run marked as stuck.
     void run(std::function<void(QtEntryDialog&)> play) {
         QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QtEntryDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            poll.stop();
+        testing::playWhenModal(poll, [&](QtEntryDialog& dialog) {
             sawModalLoop = true;
-            play(*dialog);
-            QTimer::singleShot(5000, dialog, [this, dialog] {
+            play(dialog);
+            QTimer::singleShot(5000, &dialog, [this, &dialog] {
                 stuck = true;
-                dialog->done(0);
+                dialog.done(0);
             });
         });
-        poll.start();
         toolkit.runEntryDialog(events);
     }
 
