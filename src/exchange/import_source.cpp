@@ -111,7 +111,7 @@ SheetColumns sheetColumns(const CsvRow& row) {
     c.full = find({"\xbc\xd3\xc2\xfa", "\xc2\xfa\xcf\xe4", "full"});  // 加满 满箱
     c.odometer = find({"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", "odometer", "odo", "\xb9\xab\xc0\xef\xca\xfd",
                        "\xc0\xef\xb3\xcc"});  // 里程表读数 公里数 里程
-    c.amount = find({"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "cost",
+    c.amount = find({"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "amount", "cost",
                      "total"});  // 金额 总价 费用 花费
     c.unitPrice = find({"\xb5\xa5\xbc\xdb", "\xd3\xcd\xbc\xdb", "price"});  // 单价 油价
     c.litres = find({"\xbc\xd3\xd3\xcd\xc1\xbf", "\xd3\xcd\xc1\xbf", "\xc9\xfd", "litres", "liters", "volume",
