@@ -8,6 +8,7 @@
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
 #include "log/field_reading.h"
+#include "store/kept_copies.h"
 #include "text/value_text.h"
 
 namespace tankora {
@@ -178,6 +179,12 @@ std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store) {
         store.skip();
     }
     return entries;
+}
+
+std::optional<std::string> keepCopyBeforeImport(const std::string& databasePath) {
+    const KeptCopy copy = keepCopy(databasePath, KeptCopyKind::BeforeChange, "import");
+    if (!copy.made) return std::nullopt;
+    return copy.path;
 }
 
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,

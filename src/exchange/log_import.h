@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/entry_texts.h"
 #include "exchange/import_source.h"
 #include "exchange/import_text.h"
 #include "store/fuel_log_store.h"
@@ -26,7 +27,7 @@ struct ImportSettings {
     std::optional<ImportFormat> format;
     std::optional<DistanceUnit> distanceUnit;
     std::optional<VolumeUnit> volumeUnit;
-    std::string fuelType = "93";  // GBK, for entries whose source has no fuel type text
+    std::string fuelType = kDefaultFuelType;  // GBK, for entries whose source has no fuel type text
     MissedFillChoice missedFills = MissedFillChoice::KeepAsRecorded;
 };
 
@@ -63,6 +64,10 @@ std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store);
 // Makes a kept copy of the log file before it changes; the copy's path, or nothing
 // when no copy could be made.
 using KeepCopy = std::function<std::optional<std::string>(const std::string& databasePath)>;
+
+// The copy every import makes first: a BeforeChange copy in the backups folder beside
+// the log.
+std::optional<std::string> keepCopyBeforeImport(const std::string& databasePath);
 
 enum class ImportResult { Written, NothingToWrite, Failed, Refused, CopyFailed, OpenFailed };
 struct ImportOutcome {
