@@ -42,30 +42,26 @@ CLI::IsMember wordsOf(const std::map<std::string, Value>& map) {
     return CLI::IsMember(words);
 }
 
-// The file's bytes, refusing what is not a regular file (a FIFO or a device would never
-// end) or is too large to be a logbook.
-std::optional<std::string> readImportFile(CliContext& context, const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        context.fail("no file " + path);
-        return std::nullopt;
+// The file's bytes, or a plain-words failure.
+std::optional<std::string> readFileToImport(CliContext& context, const std::string& path) {
+    ImportFileBytes file = readImportFile(path);
+    switch (file.problem) {
+        case ImportFileProblem::None:
+            return std::move(file.bytes);
+        case ImportFileProblem::Missing:
+            context.fail("no file " + path);
+            break;
+        case ImportFileProblem::NotRegular:
+            context.fail(path + " is not a regular file");
+            break;
+        case ImportFileProblem::TooLarge:
+            context.fail(path + " is too large to be a logbook (more than 64 MiB)");
+            break;
+        case ImportFileProblem::Unreadable:
+            context.fail("cannot read " + path);
+            break;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        context.fail(path + " is not a regular file");
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxImportFileBytes) {
-        context.fail(path + " is too large to be a logbook (more than 64 MiB)");
-        return std::nullopt;
-    }
-    FileContents contents = readWholeFile(path);
-    if (contents.outcome != ReadOutcome::Read) {
-        context.fail("cannot read " + path);
-        return std::nullopt;
-    }
-    return std::move(contents.bytes);
+    return std::nullopt;
 }
 
 bool confirmed(CliContext& context, const ImportArguments& arguments, std::size_t count, const std::string& log) {
@@ -85,7 +81,7 @@ bool confirmed(CliContext& context, const ImportArguments& arguments, std::size_
 
 void runImport(CliContext& context, const ImportArguments& arguments) {
     const std::string log = context.databasePath();
-    const std::optional<std::string> bytes = readImportFile(context, arguments.file);
+    const std::optional<std::string> bytes = readFileToImport(context, arguments.file);
     if (!bytes) return;
 
     ImportSettings settings;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
 #include "exchange/csv_table.h"
@@ -92,6 +94,29 @@ FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit di
 std::string countLine(int count, std::string_view text) { return numberToText(count) + std::string(text); }
 
 }  // namespace
+
+ImportFileBytes readImportFile(const std::string& path) {
+    ImportFileBytes result;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        result.problem = ImportFileProblem::Missing;
+    } else if (!std::filesystem::is_regular_file(status)) {
+        result.problem = ImportFileProblem::NotRegular;
+    } else if (const std::uintmax_t size = std::filesystem::file_size(path, error); error) {
+        result.problem = ImportFileProblem::Unreadable;
+    } else if (size > kMaxImportFileBytes) {
+        result.problem = ImportFileProblem::TooLarge;
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        result.bytes.resize(static_cast<std::size_t>(size));
+        in.read(result.bytes.data(), static_cast<std::streamsize>(size));
+        if (!in || in.gcount() != static_cast<std::streamsize>(size)) result.problem = ImportFileProblem::Unreadable;
+        // A file that grew since its size was taken is held to what the size said.
+        if (result.problem != ImportFileProblem::None) result.bytes.clear();
+    }
+    return result;
+}
 
 ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
                             const std::vector<FuelRecord>& log) {

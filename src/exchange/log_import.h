@@ -54,6 +54,15 @@ struct ImportPreview {
 // Files larger than this are refused before they are read.
 inline constexpr std::size_t kMaxImportFileBytes = 64u << 20;
 
+// A file to import, read whole; a FIFO or device is refused (it might never end), and so
+// is anything over kMaxImportFileBytes.
+enum class ImportFileProblem { None, Missing, NotRegular, TooLarge, Unreadable };
+struct ImportFileBytes {
+    ImportFileProblem problem = ImportFileProblem::None;
+    std::string bytes;
+};
+ImportFileBytes readImportFile(const std::string& path);
+
 // Everything the import would do to a log holding `log`, without touching anything.
 ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
                             const std::vector<FuelRecord>& log);
