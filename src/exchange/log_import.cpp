@@ -91,7 +91,7 @@ FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit di
     return r;
 }
 
-std::string countLine(int count, std::string_view text) { return numberToText(count) + std::string(text); }
+std::string countLine(int count, std::string_view text) { return numberToText(count) + " " + std::string(text); }
 
 }  // namespace
 

@@ -60,7 +60,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     missedFillsBox_->addItem(viewText(kMissedChoiceNotFull));
     missedFillsBox_->setCurrentIndex(indexOf(kMissedChoices, initial.missedFills));
     missedFillsBox_->setToolTip(QStringLiteral(
-        "记录本没有“漏记”这一项。保留加满标记时，漏记之前一段的油耗估计偏高；"
+        "记录本没有“漏记”这一项。保留加满标记时，漏记之前一段的油耗估计偏低；"
         "按未加满导入时，这一段不再给出估计。"));
 
     auto makeLabel = [this](const char* name) {
