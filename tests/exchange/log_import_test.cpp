@@ -45,6 +45,16 @@ void appendEntries(const std::string& path, const std::vector<FuelRecord>& entri
     store.close(path);
 }
 
+// A log holding one entry, of 2024-01-01 at 1000 km.
+void writeLogOfOneEntry(const std::string& path) {
+    testing::writeEmptyLog(path);
+    FuelRecord existing;
+    existing.serial = 1;
+    existing.date = dateOf(2024, 1, 1);
+    existing.odometer = 1000;
+    appendEntries(path, {existing});
+}
+
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // A log as years of use leave it: dialog dates on whole seconds and others that are
@@ -135,12 +145,7 @@ TEST(Export, Utf8WithBomChineseHeaderAndShortestNumbers) {
 TEST(LogImport, AppendsAfterTheLogsEntriesWithSerialsAndAKeptCopyFirst) {
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    testing::writeEmptyLog(path);
-    FuelRecord existing;
-    existing.serial = 1;
-    existing.date = dateOf(2024, 1, 1);
-    existing.odometer = 1000;
-    appendEntries(path, {existing});
+    writeLogOfOneEntry(path);
     const std::string before = readFileBytes(path);
 
     FuelLogStore store;
@@ -188,11 +193,7 @@ TEST(LogImport, AFailurePartWayLeavesTheLogExactlyAsItWas) {
         for (int n = 1;; ++n) {
             TempFolder folder;
             const std::string path = folder.file("car.mdb");
-            testing::writeEmptyLog(path);
-            FuelRecord existing;
-            existing.serial = 1;
-            existing.date = dateOf(2024, 1, 1);
-            appendEntries(path, {existing});
+            writeLogOfOneEntry(path);
             const std::string before = readFileBytes(path);
 
             auto plan = std::make_shared<FaultPlan>();
