@@ -79,14 +79,14 @@ void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& s
             tankora::importLogbookFile(tankora::pathFromQString(path), context, previewer);
         });
     };
-    window.addListCommand(QStringLiteral("导入…"), QKeySequence(QStringLiteral("Ctrl+I")), [&window, importFile] {
-        const QString path = QFileDialog::getOpenFileName(&window, QStringLiteral("导入"), QString(),
-                                                          QStringLiteral("CSV (*.csv *.txt);;所有文件 (*)"));
+    window.addListCommand(tankora::importCommandText(), QKeySequence(Qt::CTRL | Qt::Key_I), [&window, importFile] {
+        const QString path = QFileDialog::getOpenFileName(&window, tankora::importCommandText(), QString(),
+                                                          tankora::importFileFilter());
         if (!path.isEmpty()) importFile(path);
     });
-    window.addListCommand(QStringLiteral("导出…"), QKeySequence(QStringLiteral("Ctrl+E")), [&window, run] {
-        const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("导出"),
-                                                          QStringLiteral("tankora.csv"), QStringLiteral("CSV (*.csv)"));
+    window.addListCommand(tankora::exportCommandText(), QKeySequence(Qt::CTRL | Qt::Key_E), [&window, run] {
+        const QString path = QFileDialog::getSaveFileName(&window, tankora::exportCommandText(),
+                                                          tankora::exportFileName(), tankora::exportFileFilter());
         if (path.isEmpty()) return;
         run([&](tankora::ExchangeContext& context) { tankora::exportLogToFile(tankora::pathFromQString(path), context); });
     });

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/exchange_texts.h"
+#include "text/value_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {
@@ -30,7 +31,7 @@ int indexOf(const Value (&values)[N], Value value) {
     return 0;
 }
 
-QString count(int n) { return QString::number(n) + QStringLiteral(" 条"); }
+QString count(int n) { return toQString(numberToText(static_cast<std::int32_t>(n))) + QStringLiteral(" 条"); }
 
 }  // namespace
 
@@ -164,11 +165,18 @@ void QtImportDialog::display(const ImportPreview& p) {
     rejectedLabel_->setText(count(static_cast<int>(p.rejected.size())));
     detailsList_->clear();
     for (const RejectedRow& row : p.rejected) {
-        detailsList_->addItem(QStringLiteral("第 %1 行：").arg(row.line) + toQString(row.reason));
+        detailsList_->addItem(toQString(std::string(kPreviewLine) + numberToText(row.line) +
+                                        std::string(kPreviewLineEnd) + row.reason));
     }
     for (const std::string& warning : p.warnings) detailsList_->addItem(toQString(warning));
     importButton_->setEnabled(p.ok() && !p.toImport.empty());
 }
+
+QString importCommandText() { return QStringLiteral("导入…"); }
+QString exportCommandText() { return QStringLiteral("导出…"); }
+QString importFileFilter() { return QStringLiteral("CSV (*.csv *.txt);;所有文件 (*)"); }
+QString exportFileFilter() { return QStringLiteral("CSV (*.csv)"); }
+QString exportFileName() { return QStringLiteral("tankora.csv"); }
 
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,
                                                      const std::string& fileBytes, const std::vector<FuelRecord>& log,

@@ -56,6 +56,13 @@ private:
     QPushButton* importButton_;
 };
 
+// The texts of the main window's import and export commands and their file choosers.
+QString importCommandText();  // 导入…
+QString exportCommandText();  // 导出…
+QString importFileFilter();
+QString exportFileFilter();
+QString exportFileName();  // suggested name of a new export
+
 // Shows the dialog modally over `parent`; the settings confirmed, or nothing.
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,
                                                      const std::string& fileBytes, const std::vector<FuelRecord>& log,
