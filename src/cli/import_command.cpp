@@ -55,7 +55,7 @@ std::optional<std::string> readFileToImport(CliContext& context, const std::stri
             context.fail(path + " is not a regular file");
             break;
         case ImportFileProblem::TooLarge:
-            context.fail(path + " is too large to be a logbook (more than 64 MiB)");
+            context.fail(path + " is too large to be a logbook (more than 16 MiB)");
             break;
         case ImportFileProblem::Unreadable:
             context.fail("cannot read " + path);

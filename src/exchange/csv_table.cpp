@@ -9,6 +9,8 @@ namespace {
 
 struct Collector {
     std::vector<CsvRow> rows;
+    std::size_t cells = 0;
+    bool full = false;
     CsvRow current;
     int rowStartLine = 1;
     bool rowEnded = false;
@@ -16,16 +18,19 @@ struct Collector {
 
 void onCell(void* data, std::size_t length, void* context) {
     auto& c = *static_cast<Collector*>(context);
+    if (++c.cells > kMaxCsvCells) c.full = true;
+    if (c.full) return;
     if (c.current.cells.empty()) c.current.line = c.rowStartLine;
     c.current.cells.emplace_back(data ? static_cast<const char*>(data) : "", data ? length : 0);
 }
 
 void onRowEnd(int, void* context) {
     auto& c = *static_cast<Collector*>(context);
+    c.rowEnded = true;
+    if (c.full) return;
     if (c.current.cells.empty()) c.current.line = c.rowStartLine;
     c.rows.push_back(std::move(c.current));
     c.current = CsvRow{};
-    c.rowEnded = true;
 }
 
 bool isBlankLine(std::string_view line) {
@@ -36,7 +41,7 @@ bool isBlankLine(std::string_view line) {
 
 // libcsv does the quoting rules; it does not count lines, so the text is fed one line
 // at a time and a row starts on the first line fed while no row was open.
-std::vector<CsvRow> readCsv(std::string_view text, char separator) {
+CsvTable readCsv(std::string_view text, char separator) {
     csv_parser parser{};
     Collector collector;
     if (csv_init(&parser, CSV_APPEND_NULL) != 0) return {};
@@ -50,7 +55,10 @@ std::vector<CsvRow> readCsv(std::string_view text, char separator) {
         ++line;
         if (atRowStart) collector.rowStartLine = line;
         collector.rowEnded = false;
-        if (csv_parse(&parser, piece.data(), piece.size(), onCell, onRowEnd, &collector) != piece.size()) break;
+        if (csv_parse(&parser, piece.data(), piece.size(), onCell, onRowEnd, &collector) != piece.size() ||
+            collector.full) {
+            break;
+        }
         if (collector.rowEnded) {
             atRowStart = true;
         } else if (!(atRowStart && isBlankLine(piece))) {
@@ -60,7 +68,7 @@ std::vector<CsvRow> readCsv(std::string_view text, char separator) {
     }
     csv_fini(&parser, onCell, onRowEnd, &collector);
     csv_free(&parser);
-    return std::move(collector.rows);
+    return {std::move(collector.rows), !collector.full};
 }
 
 char guessSeparator(std::string_view text) {

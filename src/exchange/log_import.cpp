@@ -127,7 +127,12 @@ ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& se
     }
     const ImportText text = decodeImportFile(fileBytes);
     preview.encoding = text.encoding;
-    const std::vector<CsvRow> rows = readCsv(text.gbk, guessSeparator(text.gbk));
+    const CsvTable table = readCsv(text.gbk, guessSeparator(text.gbk));
+    if (!table.complete) {
+        preview.failure = kFileTooLarge;
+        return preview;
+    }
+    const std::vector<CsvRow>& rows = table.rows;
     const std::optional<ImportFormat> format = settings.format ? settings.format : recogniseFormat(rows);
     std::optional<SourceRows> source;
     if (format) source = readSourceRows(rows, *format);

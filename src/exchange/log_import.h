@@ -52,7 +52,7 @@ struct ImportPreview {
 };
 
 // Files larger than this are refused before they are read.
-inline constexpr std::size_t kMaxImportFileBytes = 64u << 20;
+inline constexpr std::size_t kMaxImportFileBytes = 16u << 20;
 
 // A file to import, read whole; a FIFO or device is refused (it might never end), and so
 // is anything over kMaxImportFileBytes.

@@ -56,7 +56,7 @@ TEST(CsvTable, QuotedSeparatorsQuotesAndLineBreaksKeepLineNumbers) {
         "2,\"two\nlines\",z\n"
         "  3 , last ,\n"
         "4,\"open";
-    const std::vector<CsvRow> rows = readCsv(text, ',');
+    const std::vector<CsvRow> rows = readCsv(text, ',').rows;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].line, 1);
     EXPECT_EQ(rows[1].line, 3);
@@ -67,6 +67,14 @@ TEST(CsvTable, QuotedSeparatorsQuotesAndLineBreaksKeepLineNumbers) {
     EXPECT_EQ(rows[3].cells, (std::vector<std::string>{"3", "last", ""}));
     EXPECT_EQ(rows[4].line, 7);
     EXPECT_EQ(rows[4].cells, (std::vector<std::string>{"4", "open"}));
+}
+
+TEST(CsvTable, AFileOfMoreCellsThanAnyLogbookIsNotHeldInMemory) {
+    const std::string commas(kMaxCsvCells + 10, ',');
+    const CsvTable table = readCsv(commas, ',');
+    EXPECT_FALSE(table.complete);
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_TRUE(readCsv("a,b\n1,2\n", ',').complete);
 }
 
 TEST(CsvTable, SeparatorIsTheOneThatSplitsTheHeader) {
@@ -80,7 +88,7 @@ TEST(CsvTable, CellsAreQuotedOnlyWhenTheyNeedIt) {
     EXPECT_EQ(csvCell("95"), "95");
     EXPECT_EQ(csvCell("a,b"), "\"a,b\"");
     EXPECT_EQ(csvCell("say \"hi\""), "\"say \"\"hi\"\"\"");
-    const std::vector<CsvRow> back = readCsv(csvCell("x,\"y\"\nz") + "\n", ',');
+    const std::vector<CsvRow> back = readCsv(csvCell("x,\"y\"\nz") + "\n", ',').rows;
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].cells[0], "x,\"y\"\nz");
 }
