@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::idsIn;
-using test::int32At;
 
 
 // `ids` in this order, each record the log's record of its id (a negative id: that
