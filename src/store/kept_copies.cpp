@@ -250,9 +250,18 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
     const std::string stamp = currentStamp();
     if (stamp.empty()) return {};
     const std::string base = naming.stem + "-" + stamp + "-" + tagOf(kind, reason);
-    for (int sequence = 1; sequence <= kMostCopiesPerStamp; ++sequence) {
-        const std::string name =
-            base + (sequence == 1 ? std::string() : "-" + std::to_string(sequence)) + naming.extension;
+    // Copies of one millisecond, whatever their reasons, are told apart by their sequence.
+    int firstSequence = 1;
+    for (const CopyName& copy : copiesOf(folder, naming, kind)) {
+        if (copy.stamp == stamp) firstSequence = std::max(firstSequence, copy.sequence + 1);
+    }
+    for (int sequence = firstSequence; sequence <= kMostCopiesPerStamp; ++sequence) {
+        std::string name = base;
+        if (sequence > 1) {
+            name += '-';
+            name += std::to_string(sequence);
+        }
+        name += naming.extension;
         const fs::path target = folder / name;
         if (::access(target.c_str(), F_OK) == 0) continue;
         if (!copyLogFile(databasePath, target.string(), CopyMethod::Fastest)) {
