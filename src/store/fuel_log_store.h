@@ -64,13 +64,17 @@ public:
     FieldValue readField(int fieldNumber);
     // Exactly the field's width; an omitted value writes the kind's empty value. Not synced.
     bool writeField(int fieldNumber, const OptionalFieldValue& value);
-    // The four writes below are true only once their change is synced. A false with
+    // The writes below are true only once their change is synced. A false with
     // lastFailure() WrittenNotSynced means the change is in the file all the same; any
     // other failure means the log's records are as they were.
     //
     // One value per field in table order, each may be omitted. The record is on disk
     // before the count that includes it; a failed append takes a grown file back.
     bool addRecord(const std::vector<OptionalFieldValue>& values);
+    // Appends several records as one change: all of them reach the disk before the count
+    // that includes them, so a failure part-way leaves the log as it was (the file cut
+    // back to its old length). The last new record becomes current.
+    bool addRecords(const std::vector<std::vector<OptionalFieldValue>>& records);
     // Rewrites the current record after its id, keeping omitted fields; a failed write
     // puts the old bytes back.
     bool modifyRecord(const std::vector<OptionalFieldValue>& values);

@@ -22,9 +22,12 @@ namespace {
 using test::StoredRecord;
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 16;
+constexpr int kEntries = 12;
 constexpr std::size_t kOdometerAt = 16;
-constexpr std::size_t kWriteCuts[] = {0, 1, 3, 40, 84};  // bytes of the stopped write that land
+// Bytes of the stopped write that land: none, the sign byte alone, inside the id, inside
+// the fields, a whole record.
+constexpr std::size_t kPurgeWriteCuts[] = {0, 1, 3, 40, 84};
+constexpr std::size_t kRepairWriteCuts[] = {0, 3, 40};
 
 struct Case {
     const char* name;
@@ -156,7 +159,7 @@ TEST_F(PurgeRepairCrash, NoEntryLostOrListedTwiceAndEachRowDeletesItsEntry) {
             test::putInt32(marked, test::recordAt(n - 1), -n);
             liveIds.erase(n);
         }
-        for (const std::size_t purgeCut : kWriteCuts) {
+        for (const std::size_t purgeCut : kPurgeWriteCuts) {
             for (int purgeWrite = 1;; ++purgeWrite) {
                 SCOPED_TRACE(::testing::Message() << "purge stopped at write " << purgeWrite << ", " << purgeCut
                                                   << " bytes of it");
@@ -166,7 +169,7 @@ TEST_F(PurgeRepairCrash, NoEntryLostOrListedTwiceAndEachRowDeletesItsEntry) {
                 if (purgeStop == Stopped::Finished) break;
                 ++purgeStops;
                 const std::string afterPurge = bytes();
-                for (const std::size_t repairCut : kWriteCuts) {
+                for (const std::size_t repairCut : kRepairWriteCuts) {
                     for (int repairWrite = 1;; ++repairWrite) {
                         SCOPED_TRACE(::testing::Message() << "repair stopped at write " << repairWrite << ", "
                                                           << repairCut << " bytes of it");

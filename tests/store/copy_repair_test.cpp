@@ -10,14 +10,8 @@ namespace tankora {
 namespace {
 
 namespace fs = std::filesystem;
-using test::int32At;
+using test::idsIn;
 
-std::vector<std::int32_t> idsIn(const std::string& bytes) {
-    std::vector<std::int32_t> ids;
-    const std::int32_t count = int32At(bytes, test::kHeaderCountAt);
-    for (std::int32_t i = 0; i < count; ++i) ids.push_back(int32At(bytes, test::recordAt(i)));
-    return ids;
-}
 
 // `ids` in this order, each record the log's record of its id (a negative id: that
 // record marked); the count and next id to match.
