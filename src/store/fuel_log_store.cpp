@@ -669,17 +669,33 @@ bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) 
     const std::int64_t start = s.recordStart(s.position);
     if (!s.lock(start, kSingleByte)) return false;
     const std::int64_t place = start + field.offset;
-    const std::int64_t fileLength = s.file->length();
+    const std::string bytes = encodeValue(field, value ? *value : emptyValueOf(*kind));
     bool written = false;
-    if (fileLength < 0) {
-        s.fail(StoreFailure::IoError);
-    } else if (place >= fileLength) {
-        s.fail(StoreFailure::OutOfFile);
-    } else if (field.width > fileLength - place) {
-        s.fail(StoreFailure::OutOfFile);  // would leave a partial record behind the last one
+    if (field.width <= kSmallFieldBytes) {
+        // The refresh's serial, once per record: on the stack, one system call, and never
+        // past the end, where it would leave a partial record behind the last one.
+        std::uint8_t buffer[kSmallFieldBytes] = {};
+        std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), field.width));
+        switch (s.file->writeInside(place, buffer, static_cast<std::size_t>(field.width))) {
+            case InsideWrite::Written:
+                written = true;
+                break;
+            case InsideWrite::Outside:
+                s.fail(StoreFailure::OutOfFile);
+                break;
+            case InsideWrite::Failed:
+                s.fail(StoreFailure::ShortWrite);
+                break;
+        }
     } else {
-        std::string bytes = encodeValue(field, value ? *value : emptyValueOf(*kind));
-        written = s.writeOverlaid(place, field.width, {{0, std::move(bytes)}});
+        const std::int64_t fileLength = s.file->length();
+        if (fileLength < 0) {
+            s.fail(StoreFailure::IoError);
+        } else if (place >= fileLength || field.width > fileLength - place) {
+            s.fail(StoreFailure::OutOfFile);
+        } else {
+            written = s.writeOverlaid(place, field.width, {{0, bytes}});
+        }
     }
     s.unlock(start, kSingleByte);
     return written;
