@@ -126,6 +126,7 @@ public:
 private:
     std::vector<std::string> titles_;
     std::vector<std::string> rows_;
+    std::size_t rowBytesHint_ = 0;  // the longest row yet: the room a new row starts with
     int batchDepth_ = 0;
 };
 
