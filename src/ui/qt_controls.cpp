@@ -248,6 +248,13 @@ int ReportRows::appendRow() {
     return row;
 }
 
+void ReportRows::reserveRows(std::int32_t count) {
+    // The room of the row list only (32 bytes a row); a claimed count beyond the bound,
+    // as a damaged header may give, reserves no more than the bound.
+    constexpr std::int32_t kMostRowsReserved = 1 << 20;
+    rows_.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMostRowsReserved)));
+}
+
 void ReportRows::removeAll() {
     if (batchDepth_ == 0) beginResetModel();
     rows_.clear();
@@ -365,6 +372,8 @@ int QtReportList::columnWidth(int column) const {
 }
 
 void QtReportList::beginBatch() { table_->beginBatch(); }
+
+void QtReportList::expectRows(std::int32_t count) { table_->rows().reserveRows(count); }
 
 void QtReportList::endBatch() { table_->endBatch(); }
 

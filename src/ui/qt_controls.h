@@ -115,6 +115,7 @@ public:
     std::string_view text(int row, int column) const;
     void setText(int row, int column, std::string_view text);
     int appendRow();  // an empty row at the end; its number, or -1 when no more fit
+    void reserveRows(std::int32_t count);  // room for that many, up to a bound
     void removeAll();
     std::string title(int column) const;
     // Between these, rows change without a word to the views, which reset once at the end:
@@ -168,6 +169,7 @@ public:
     int columnWidth(int column) const override;
     void beginBatch() override;
     void endBatch() override;
+    void expectRows(std::int32_t count) override;
 
 private:
     ReportTable* table_;
