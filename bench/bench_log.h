@@ -167,7 +167,7 @@ constexpr std::array<int, 8> kRefreshReadFields = {
 
 // The list refresh's walk through the store: per record the serial written (when
 // `writeSerials`), the eight fields read and a step on; the number of records.
-inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true) {
+[[gnu::noinline]] inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true) {
     FuelLogStore store;
     if (!store.open(path)) throw std::runtime_error("cannot open " + path);
     const std::int32_t n = store.recordCount();

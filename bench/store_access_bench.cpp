@@ -37,7 +37,8 @@ void lockedTransfer(int fd, off_t lockAt, Transfer transfer) {
     setLock(fd, F_UNLCK, lockAt, 1);
 }
 
-std::int64_t floorPass(const std::string& path) {
+// Not inlined, so that a profile (callgrind) names each pass.
+[[gnu::noinline]] std::int64_t floorPass(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
     std::array<std::uint8_t, kLogDataStart> head{};

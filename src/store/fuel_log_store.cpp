@@ -254,14 +254,16 @@ struct FuelLogStore::Impl {
     void unlock(std::int64_t offset, std::int64_t length) { locks.release(*file, offset, length); }
 
     // The count lock of recordCount, goTo and skip: a refusal is tried again for a while.
+    // The clock is read only once refused: the refresh takes this lock once per record.
     bool lockCountWaiting() {
-        const std::int64_t start = monotonicMilliseconds();
+        std::optional<std::int64_t> start;
         for (;;) {
             const LockResult result = locks.acquire(*file, kCountLockOffset, kSingleByte);
             if (result == LockResult::Granted) return true;
             if (result == LockResult::Failed) return fail(StoreFailure::IoError);
             const std::int64_t now = monotonicMilliseconds();
-            if (now - start >= kCountLockPatienceMs) return fail(StoreFailure::Locked);
+            if (!start) start = now;
+            if (now - *start >= kCountLockPatienceMs) return fail(StoreFailure::Locked);
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(kCountLockPauseMs + now % kCountLockPauseMs));
         }
@@ -637,22 +639,20 @@ FieldValue FuelLogStore::readField(int fieldNumber) {
         s.fail(StoreFailure::KindMismatch);
         return FieldValue{};
     }
-    const FieldValue empty = emptyValueOf(*kind);
-    if (s.position < 0) return s.fail(StoreFailure::BadPosition), empty;
-    if (!s.fitsRecord(field)) return s.fail(StoreFailure::FieldOutsideRecord), empty;
+    if (s.position < 0) return s.fail(StoreFailure::BadPosition), emptyValueOf(*kind);
+    if (!s.fitsRecord(field)) return s.fail(StoreFailure::FieldOutsideRecord), emptyValueOf(*kind);
     const std::int64_t start = s.recordStart(s.position);
-    if (!s.lock(start, kSingleByte)) return empty;
-    FieldValue value = empty;
+    if (!s.lock(start, kSingleByte)) return emptyValueOf(*kind);
+    // Eight of these per record in every refresh: the value is built once, in place.
     if (field.width <= kSmallFieldBytes) {
         std::uint8_t buffer[kSmallFieldBytes];
-        if (s.readInto(start + field.offset, buffer, field.width)) {
-            value = decodeValue(*kind, buffer, static_cast<std::size_t>(field.width));
-        }
-    } else if (const auto bytes = s.readExactly(start + field.offset, field.width)) {
-        value = decodeValue(*kind, bytes->data(), bytes->size());
+        const bool read = s.readInto(start + field.offset, buffer, field.width);
+        s.unlock(start, kSingleByte);
+        return read ? decodeValue(*kind, buffer, static_cast<std::size_t>(field.width)) : emptyValueOf(*kind);
     }
+    const auto bytes = s.readExactly(start + field.offset, field.width);
     s.unlock(start, kSingleByte);
-    return value;
+    return bytes ? decodeValue(*kind, bytes->data(), bytes->size()) : emptyValueOf(*kind);
 }
 
 bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) {
