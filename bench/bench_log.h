@@ -1,6 +1,6 @@
 // What the log benchmarks share: a temporary folder on the real disk, log files of any
-// size built from records the store itself wrote, marked records for the purge, and
-// the clocks the paired measurements use.
+// size grown by appends from records the store itself wrote (marked ones for the purge),
+// the refresh's walk through the store, medians, and the clocks the pairs use.
 #pragma once
 
 #include <fcntl.h>
@@ -90,17 +90,6 @@ inline void logRecordBytes(std::int64_t i, int markEvery, std::uint8_t* record) 
     const double odometer =
         loadDouble(record + fieldOffset(kOdometerField)) + kKilometresPerWeek * kEntriesPerYear * years;
     storeDouble(record + fieldOffset(kOdometerField), odometer);
-}
-
-// The bytes of a log of `entries` records (see logRecordBytes).
-inline std::string logFileBytes(std::int64_t entries, int markEvery = 0) {
-    std::string bytes(emptyLogTemplate());
-    bytes.resize(static_cast<std::size_t>(kLogDataStart + entries * kLogRecordLength));
-    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-    storeInt32(data + kStoredRecordsOffset, static_cast<std::int32_t>(entries));
-    storeInt32(data + kNextRecordIdOffset, static_cast<std::int32_t>(entries + 1));
-    for (std::int64_t i = 0; i < entries; ++i) logRecordBytes(i, markEvery, data + kLogDataStart + i * kLogRecordLength);
-    return bytes;
 }
 
 inline void syncOrThrow(int fd, const std::string& path) {
