@@ -114,7 +114,8 @@ inline void growLogFile(const std::string& path, std::int64_t entries, int markE
              static_cast<ssize_t>(sizeof record);
         storeInt32(counts, static_cast<std::int32_t>(i + 1));
         storeInt32(counts + 4, static_cast<std::int32_t>(i + 2));
-        ok = ok && ::pwrite(fd, counts, sizeof counts, kStoredRecordsOffset) == static_cast<ssize_t>(sizeof counts);
+        ok = ok &&
+             ::pwrite(fd, counts, sizeof counts, kStoredRecordsOffset) == static_cast<ssize_t>(sizeof counts);
     }
     if (!ok) throw std::runtime_error("cannot grow " + path);
     syncOrThrow(fd, path);

@@ -188,8 +188,12 @@ void BM_OpenLog(benchmark::State& state) {
     state.counters["peak_heap_bytes"] = static_cast<double>(peakAbove);
     state.counters["heap_limit_bytes"] = static_cast<double>(kPurgeChunkBytes + 65536);
 }
-BENCHMARK(BM_OpenLog)->ArgName("records")->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_OpenLog)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tankora::bench

@@ -29,13 +29,16 @@ public:
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
         exec(journal == Journal::Rollback ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
-        exec("CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY, serial INTEGER, date REAL,"
-             " odometer REAL, distance REAL, litres REAL, fuel_type TEXT, amount REAL,"
-             " full_tank INTEGER, estimate REAL, unit_price REAL)");
-        insert_ = prepare("INSERT INTO entries(serial, date, odometer, distance, litres, fuel_type, amount,"
-                          " full_tank, estimate, unit_price) VALUES(?,?,?,?,?,?,?,?,?,?)");
-        select_ = prepare("SELECT serial, date, odometer, litres, fuel_type, amount, full_tank, estimate"
-                          " FROM entries ORDER BY id");
+        exec(
+            "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY, serial INTEGER, date REAL,"
+            " odometer REAL, distance REAL, litres REAL, fuel_type TEXT, amount REAL,"
+            " full_tank INTEGER, estimate REAL, unit_price REAL)");
+        insert_ = prepare(
+            "INSERT INTO entries(serial, date, odometer, distance, litres, fuel_type, amount,"
+            " full_tank, estimate, unit_price) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        select_ = prepare(
+            "SELECT serial, date, odometer, litres, fuel_type, amount, full_tank, estimate"
+            " FROM entries ORDER BY id");
     }
     ~Database() {
         sqlite3_finalize(insert_);
@@ -76,7 +79,8 @@ public:
         std::int64_t n = 0;
         while (sqlite3_step(select_) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_int(select_, 0));
-            for (int column : {1, 2, 3, 5, 7}) benchmark::DoNotOptimize(sqlite3_column_double(select_, column));
+            for (int column : {1, 2, 3, 5, 7})
+                benchmark::DoNotOptimize(sqlite3_column_double(select_, column));
             benchmark::DoNotOptimize(sqlite3_column_text(select_, 4));
             benchmark::DoNotOptimize(sqlite3_column_int(select_, 6));
             ++n;

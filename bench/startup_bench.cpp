@@ -154,7 +154,8 @@ BENCHMARK(BM_OpenMainWindow)
     ->Unit(benchmark::kMillisecond);
 
 struct ChildStart {
-    double seconds;           // from the spawn to the first paint
+    double seconds;          // from the spawn to the first paint
+    double cpuSeconds;       // the child's own processor time by then, user and system
     double minorPageFaults;  // the child's, by then
 };
 
@@ -202,7 +203,8 @@ ChildStart timeChildStart(const std::string& mode, const std::string& home) {
         throw std::runtime_error("the child failed");
     char* rest = nullptr;
     const double paintedAt = std::strtod(text, &rest);
-    return {paintedAt - start, std::strtod(rest, nullptr)};
+    const double cpuSeconds = std::strtod(rest, &rest);
+    return {paintedAt - start, cpuSeconds, std::strtod(rest, nullptr)};
 }
 
 // Pairs of child starts, the program's and the bare window's, the order alternating;
@@ -214,6 +216,7 @@ void BM_StartProcess(benchmark::State& state) {
     TempFolder logs;
     const std::string log = grownLog(logs, state.range(0));
     std::vector<double> programMs, bareMs, textMs, ratios, textRatios, programFaults, bareFaults;
+    std::vector<double> programCpuMs, bareCpuMs, cpuRatios;
     for (auto _ : state) {
         state.PauseTiming();
         prepareHome(home.path(), log);
@@ -236,6 +239,9 @@ void BM_StartProcess(benchmark::State& state) {
         textMs.push_back(1e3 * text.seconds);
         ratios.push_back(program.seconds / bare.seconds);
         textRatios.push_back(program.seconds / text.seconds);
+        programCpuMs.push_back(1e3 * program.cpuSeconds);
+        bareCpuMs.push_back(1e3 * bare.cpuSeconds);
+        cpuRatios.push_back(program.cpuSeconds / bare.cpuSeconds);
         programFaults.push_back(program.minorPageFaults);
         bareFaults.push_back(bare.minorPageFaults);
     }
@@ -245,6 +251,11 @@ void BM_StartProcess(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);
     state.counters["text_ms"] = median(textMs);
     state.counters["ratio_text"] = median(textRatios);
+    // Processor time is what the machine's load changes least: the wall clock of a busy
+    // machine stretches the program's long computation more than the bare window's waits.
+    state.counters["program_cpu_ms"] = median(programCpuMs);
+    state.counters["bare_cpu_ms"] = median(bareCpuMs);
+    state.counters["ratio_cpu"] = median(cpuRatios);
     state.counters["program_minflt"] = median(programFaults);
     state.counters["bare_minflt"] = median(bareFaults);
 }
@@ -273,7 +284,11 @@ int runChild(const std::string& mode, int argc, char** argv) {
     const double paintedAt = wallSeconds();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.9f %ld\n", paintedAt, usage.ru_minflt);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    std::printf("%.9f %.6f %ld\n", paintedAt, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                usage.ru_minflt);
     std::fflush(stdout);
     std::_Exit(0);
 }

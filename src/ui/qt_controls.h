@@ -115,7 +115,8 @@ public:
     std::string_view text(int row, int column) const;
     void setText(int row, int column, std::string_view text);
     int appendRow();  // an empty row at the end; its number, or -1 when no more fit
-    void reserveRows(std::int32_t count);  // room for that many, up to a bound
+    // Room for that many rows, up to a bound.
+    void reserveRows(std::int32_t count);
     void removeAll();
     std::string title(int column) const;
     // Between these, rows change without a word to the views, which reset once at the end:
