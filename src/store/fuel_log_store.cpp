@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "store/byte_order.h"
+#include "store/copy_repair.h"
+#include "store/kept_copies.h"
+#include "store/record_compaction.h"
 #include "store/fatal_error.h"
 #include "store/lock_table.h"
 #include "store/log_file.h"
@@ -41,6 +44,8 @@ constexpr std::int64_t kWritePieceBytes = 65536;
 // Fields up to this width (every field of the log) are read on the stack with one
 // system call; the list refresh reads eight of them per record.
 constexpr std::int64_t kSmallFieldBytes = 256;
+// Each round of the repair at open removes a few thousand leftovers (copy_repair.h).
+constexpr int kMostRepairRounds = 64;
 
 std::int64_t monotonicMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -224,6 +229,7 @@ struct FuelLogStore::Impl {
     std::int32_t position = 0;
     LockTable locks;
     StoreFailure lastFailure = StoreFailure::None;
+    bool copyKeptThisOpen = false;  // one kept copy covers every repair of one open
 
     bool fail(StoreFailure failure) {
         lastFailure = failure;
@@ -348,10 +354,11 @@ struct FuelLogStore::Impl {
     bool openFile(const std::string& path);
     void closeFile();
     bool validateAndRepair();
-    bool compactChunks(std::int32_t storedRecords, std::int64_t& kept, std::int64_t& dropped);
-    void markStaleSlots(std::int64_t from, std::int64_t to);
     bool dropMarkedRecords();
-    bool markRepeatedIds(std::int32_t storedRecords, bool& marked);
+    bool keepCopyBeforeChange(const char* reason);
+    bool removePurgeLeftovers(std::int32_t storedRecords);
+    bool lowerCount(std::int32_t kept);
+    void keep(KeptCopyKind kind, const char* reason) { keepCopy(fullPath, kind, reason); }
 };
 
 // --- open and close ---------------------------------------------------------------
@@ -367,6 +374,7 @@ bool FuelLogStore::Impl::openFile(const std::string& path) {
     file = std::move(opened);
     identity = file->identity();
     fullPath = full;
+    copyKeptThisOpen = false;
     if (!lock(kWholeFileLockOffset, kWholeFileLockLength)) {
         closeFile();
         return false;
@@ -408,10 +416,13 @@ bool FuelLogStore::Impl::validateAndRepair() {
         return fail(StoreFailure::BadFieldTable);
     }
 
-    // Repair: exactly storedRecords whole records, nothing after them.
+    // Step 6: exactly storedRecords whole records, nothing after them. Cutting one partial
+    // record needs no copy; lowering the count or cutting whole records removes entries a
+    // damaged count or length may only hide, so it waits for a kept copy.
     dataStart = kFieldTableOffset + tableLength;
     recordLength = length;
     const std::int64_t wholeRecords = (fileLength - dataStart) / recordLength;
+    if (wholeRecords != storedRecords && !keepCopyBeforeChange("cut")) return false;
     if (wholeRecords < storedRecords) {
         storedRecords = static_cast<std::int32_t>(wholeRecords);
         std::uint8_t bytes[4];
@@ -440,11 +451,51 @@ bool FuelLogStore::Impl::validateAndRepair() {
         field.width = fieldWidthOfType(field.type, field.textWidth);
         fields.push_back(field);
     }
-    // Only a file that is accepted whole is repaired past its tail.
-    bool repeated = false;
-    if (!markRepeatedIds(storedRecords, repeated)) return false;
-    if (repeated && !dropMarkedRecords()) return false;
+    // Only a file that is accepted whole, and whose layout makes sense, is searched for
+    // what an interrupted purge left.
+    return removePurgeLeftovers(storedRecords);
+}
+
+bool FuelLogStore::Impl::keepCopyBeforeChange(const char* reason) {
+    if (copyKeptThisOpen) return true;
+    if (!keepCopy(fullPath, KeptCopyKind::BeforeChange, reason).made) return fail(StoreFailure::CopyFailed);
+    copyKeptThisOpen = true;
     return true;
+}
+
+bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
+    std::vector<FieldSpan> spans;
+    spans.reserve(fields.size());
+    for (const FieldDescriptor& field : fields) spans.push_back({field.offset, field.width});
+    if (!layoutMakesSense(recordLength, std::move(spans))) return true;
+    for (int round = 0; round < kMostRepairRounds; ++round) {
+        LeftoverScan scan = findPurgeLeftovers(*file, dataStart, recordLength, storedRecords);
+        if (scan.readFailed) return fail(StoreFailure::IoError);
+        if (scan.leftovers.empty()) return true;
+        if (!keepCopyBeforeChange("repair")) return false;
+        std::size_t next = 0;
+        const CompactionResult result =
+            compactRecords({*file, dataStart, recordLength}, storedRecords,
+                           [&](std::int64_t index, const std::uint8_t*) {
+                               if (next >= scan.leftovers.size() || scan.leftovers[next] != index) return false;
+                               ++next;
+                               return true;
+                           });
+        if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
+        storedRecords = static_cast<std::int32_t>(result.kept);
+        if (!lowerCount(storedRecords)) return false;
+        if (!scan.more) return true;
+    }
+    return true;
+}
+
+// After records were moved down: they reach the disk before the lowered count does.
+bool FuelLogStore::Impl::lowerCount(std::int32_t kept) {
+    std::uint8_t keptBytes[4];
+    storeInt32(keptBytes, kept);
+    if (!sync() || !writeBytes(kStoredRecordsOffset, keptBytes, sizeof keptBytes)) return false;
+    if (!file->setLength(recordStart(kept))) return fail(StoreFailure::IoError);
+    return sync();
 }
 
 void FuelLogStore::Impl::closeFile() {
@@ -459,66 +510,8 @@ void FuelLogStore::Impl::closeFile() {
 
 // --- purge ------------------------------------------------------------------------
 
-// Marks the slots in [from, to) deleted. After a purge stopped part-way they hold only
-// records that were moved down or were already marked, so a later purge drops them and
-// no live record is lost or doubled.
-void FuelLogStore::Impl::markStaleSlots(std::int64_t from, std::int64_t to) {
-    for (std::int64_t slot = from; slot < to; slot += recordLength) {
-        std::uint8_t bytes[kRecordIdLength];
-        if (file->readAt(slot, bytes, sizeof bytes) != kRecordIdLength) continue;
-        const std::int32_t id = loadInt32(bytes);
-        if (id <= 0) continue;
-        storeInt32(bytes, -id);
-        file->writeAt(slot, bytes, sizeof bytes);
-    }
-    file->sync();
-}
-
-bool FuelLogStore::Impl::compactChunks(std::int32_t storedRecords, std::int64_t& kept,
-                                       std::int64_t& dropped) {
-    const std::int64_t chunkRecords = std::max<std::int64_t>(1, kPurgeChunkBytes / recordLength);
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(std::min<std::int64_t>(chunkRecords, storedRecords) * recordLength));
-    std::int64_t readPosition = dataStart;
-    std::int64_t writePosition = dataStart;
-    for (std::int64_t remaining = storedRecords; remaining > 0;) {
-        const std::int64_t records = std::min(chunkRecords, remaining);
-        const std::int64_t bytes = records * recordLength;
-        const std::int64_t got = file->readAt(readPosition, chunk.data(), static_cast<std::size_t>(bytes));
-        if (got != bytes) {
-            if (dropped > 0) markStaleSlots(writePosition, readPosition);
-            return fail(got < 0 ? StoreFailure::IoError : StoreFailure::ShortRead);
-        }
-        const std::int64_t droppedBefore = dropped;
-        std::int64_t leadingKept = -1;  // records before the chunk's first drop
-        std::int64_t compacted = 0;     // bytes kept in this chunk
-        for (std::int64_t i = 0; i < records; ++i) {
-            const std::uint8_t* record = chunk.data() + i * recordLength;
-            if (loadInt32(record + kRecordIdOffset) < 0) {
-                if (leadingKept < 0) leadingKept = i;
-                ++dropped;
-                continue;
-            }
-            if (compacted != i * recordLength) std::memmove(chunk.data() + compacted, record, recordLength);
-            compacted += recordLength;
-            ++kept;
-        }
-        if (dropped > 0) {
-            // Nothing before the first dropped record is rewritten: it stays where it is.
-            const std::int64_t from = droppedBefore == 0 ? leadingKept * recordLength : 0;
-            if (compacted > from && !writeBytes(writePosition + from, chunk.data() + from,
-                                                static_cast<std::size_t>(compacted - from))) {
-                return false;
-            }
-        }
-        writePosition += compacted;
-        readPosition += bytes;
-        remaining -= records;
-    }
-    return true;
-}
-
-// The purge proper, under the whole-file lock: compaction, then the lowered count.
+// The purge proper, under the whole-file lock. A copy of the log is kept before the first
+// record is moved; a failed copy does not stop the purge.
 bool FuelLogStore::Impl::dropMarkedRecords() {
     std::uint8_t countBytes[4];
     if (file->readAt(kStoredRecordsOffset, countBytes, sizeof countBytes) != 4)
@@ -529,52 +522,19 @@ bool FuelLogStore::Impl::dropMarkedRecords() {
     if (fileLength < 0) return fail(StoreFailure::IoError);
     // A data area shorter than its count is refused before anything moves.
     if (fileLength < recordStart(storedRecords)) return fail(StoreFailure::ShortRead);
-    std::int64_t kept = 0;
-    std::int64_t dropped = 0;
-    if (!compactChunks(storedRecords, kept, dropped)) return false;
-    if (dropped == 0) return true;
-    std::uint8_t keptBytes[4];
-    storeInt32(keptBytes, static_cast<std::int32_t>(kept));
-    if (!sync() || !writeBytes(kStoredRecordsOffset, keptBytes, sizeof keptBytes)) return false;
-    if (!file->setLength(recordStart(kept))) return fail(StoreFailure::IoError);
-    return sync();
-}
-
-// A purge stopped part-way (a crash, a failed write) leaves the records it had moved
-// down also at their old places, with the count not yet lowered. Ids are never reused,
-// so an id met twice can only be such a copy. The last copy is kept: it is the original,
-// which the move never wrote, while a cut move write can only have torn a lower copy.
-// The earlier copies are marked; the caller then purges, finishing what was stopped.
-bool FuelLogStore::Impl::markRepeatedIds(std::int32_t storedRecords, bool& marked) {
-    marked = false;
-    if (recordLength < kRecordIdLength || storedRecords < 2) return true;
-    std::vector<std::pair<std::int32_t, std::int32_t>> ids;  // (id, index) of live records
-    bool ascending = true;
-    const std::int64_t chunkRecords = std::max<std::int64_t>(1, kPurgeChunkBytes / recordLength);
-    std::vector<std::uint8_t> chunk;
-    for (std::int64_t first = 0; first < storedRecords; first += chunkRecords) {
-        const std::int64_t records = std::min<std::int64_t>(chunkRecords, storedRecords - first);
-        chunk.resize(static_cast<std::size_t>(records * recordLength));
-        const std::int64_t got = file->readAt(recordStart(first), chunk.data(), chunk.size());
-        if (got != static_cast<std::int64_t>(chunk.size()))
-            return fail(got < 0 ? StoreFailure::IoError : StoreFailure::ShortRead);
-        for (std::int64_t i = 0; i < records; ++i) {
-            const std::int32_t id = loadInt32(chunk.data() + i * recordLength + kRecordIdOffset);
-            if (id <= 0) continue;
-            ascending = ascending && (ids.empty() || id > ids.back().first);
-            ids.emplace_back(id, static_cast<std::int32_t>(first + i));
-        }
-    }
-    if (ascending) return true;  // the usual file: nothing can repeat
-    std::sort(ids.begin(), ids.end());
-    for (std::size_t i = 0; i + 1 < ids.size(); ++i) {
-        if (ids[i].first != ids[i + 1].first) continue;
-        std::uint8_t bytes[kRecordIdLength];
-        storeInt32(bytes, -ids[i].first);
-        if (!writeBytes(recordStart(ids[i].second) + kRecordIdOffset, bytes, sizeof bytes)) return false;
-        marked = true;
-    }
-    return !marked || sync();
+    bool copyTried = false;
+    const CompactionResult result =
+        compactRecords({*file, dataStart, recordLength}, storedRecords,
+                       [&](std::int64_t, const std::uint8_t* record) {
+                           if (loadInt32(record + kRecordIdOffset) >= 0) return false;
+                           if (!copyTried) keep(KeptCopyKind::BeforeChange, "purge");
+                           copyTried = true;
+                           return true;
+                       });
+    // Stopped part-way, the file holds copies of moved records; the next open removes them.
+    if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
+    if (result.dropped == 0) return true;
+    return lowerCount(static_cast<std::int32_t>(result.kept));
 }
 
 // --- the public operations ----------------------------------------------------------
@@ -778,8 +738,7 @@ bool FuelLogStore::deleteRecord() {
     if (auto idBytes = s.readExactly(start + kRecordIdOffset, kRecordIdLength)) {
         const std::int32_t id = loadInt32(idBytes->data());
         if (id > 0) {
-            storeInt32(idBytes->data(), -id);
-            marked = s.writeBytes(start + kRecordIdOffset, idBytes->data(), idBytes->size()) && s.sync();
+            marked = (markRecordDeleted(*s.file, start, id) || s.fail(StoreFailure::ShortWrite)) && s.sync();
         } else {
             marked = true;  // already marked
         }

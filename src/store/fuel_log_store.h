@@ -30,7 +30,8 @@ enum class StoreFailure {
     SyncFailed,
     IoError,
     FieldOutsideRecord,  // the field (or the record id) does not fit inside recordLength
-    CountLimit           // storedRecords or nextRecordId cannot grow past the int32 range
+    CountLimit,          // storedRecords or nextRecordId cannot grow past the int32 range
+    CopyFailed           // a repair that removes whole records found no kept copy made
 };
 
 class FuelLogStore {
@@ -41,8 +42,10 @@ public:
     FuelLogStore(const FuelLogStore&) = delete;
     FuelLogStore& operator=(const FuelLogStore&) = delete;
 
-    // Opens an existing file (never creates one), repairs its tail, validates it; record
-    // 1 is then current. Fails when this process already has a store open on the same
+    // Opens an existing file (never creates one), repairs its tail, validates it, removes
+    // what an interrupted purge left (copy_repair.h); record 1 is then current. A repair
+    // that removes whole records or lowers the count first keeps a copy of the log
+    // (kept_copies.h); when that copy cannot be made, open fails with nothing changed. Fails when this process already has a store open on the same
     // file (same device and inode, whatever the path) or this store is open already.
     bool open(const std::string& path);
     // Closes when the text is the full path or the bare file name (no folder, no
@@ -68,9 +71,9 @@ public:
     // Marks the current record by negating its id; synced. A marked record stays marked.
     bool deleteRecord();
     // Drops the marked records, chunk by chunk; record 1 is then current. Synced when it
-    // changed the file. A chunk that cannot be read fails the purge: the slots already
-    // emptied are then marked, so no live record is lost or doubled and the next purge
-    // completes the work.
+    // changed the file; a copy of the log is kept first (a failed copy does not stop it).
+    // Stopped part-way (a failed read or write, a crash), it leaves copies of moved
+    // records that the next open removes; no live record is lost.
     bool purgeDeleted();
 
     bool isOpen() const;

@@ -83,11 +83,14 @@ protected:
 
     void sweep(const Operation& operation) {
         for (Fault fault : {Fault::FailAny, Fault::CutWriteInId, Fault::CutWriteInFields}) {
-            // The mark is one 4-byte write of the negated id; cut inside it, the id is left
-            // neither live nor marked. Known and left: no disk tears a 4-byte write.
-            if (fault == Fault::CutWriteInId && std::string_view(operation.name) == "delete") continue;
+            // Operations of thousands of writes (the purge moves records one group at a
+            // time) are swept at every fault near their start and end and at a stride
+            // between; a clean run first counts the faults they can meet.
+            const int total = faultPoints(operation, fault);
             int n = 1;
-            for (;; ++n) {
+            int tried = 0;
+            for (;; n = nextFaultPoint(n, total)) {
+                ++tried;
                 SCOPED_TRACE(::testing::Message() << operation.name << ", " << nameOf(fault) << " #" << n);
                 bool reportedDone = false;
                 const bool faultMet = runWithFault(operation, fault, n, reportedDone);
@@ -105,8 +108,31 @@ protected:
                 if (::testing::Test::HasFailure()) return;
                 if (!faultMet) break;
             }
-            faultsInjected += n - 1;
+            faultsInjected += tried - 1;
         }
+    }
+
+    int faultPoints(const Operation& operation, Fault fault) {
+        put(operation.image);
+        auto plan = std::make_shared<FaultPlan>();
+        FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
+        if (!operation.opensUnderFault && !store.open(path)) return 0;
+        const auto countOf = [&] {
+            if (fault != Fault::FailAny) return plan->count(FileOp::Write);
+            return plan->count(FileOp::Read) + plan->count(FileOp::Write) + plan->count(FileOp::SetLength) +
+                   plan->count(FileOp::Sync);
+        };
+        const int before = countOf();
+        operation.run(store);
+        store.close(path);
+        return countOf() - before;
+    }
+
+    static int nextFaultPoint(int n, int total) {
+        constexpr int kEveryPointAtTheEnds = 64;
+        constexpr int kStride = 37;
+        if (n < kEveryPointAtTheEnds || n >= total - kEveryPointAtTheEnds) return n + 1;
+        return std::min(n + kStride, total - kEveryPointAtTheEnds);
     }
 
     int faultsInjected = 0;
@@ -189,7 +215,8 @@ TEST_F(FaultSweep, DeleteMarksOnlyItsRecord) {
                expectOthersUnchanged(before, after, kChangedRecord);
                const std::string now = recordOf(after, kChangedRecord);
                const std::int32_t id = test::int32At(now, 0);
-               EXPECT_TRUE(id == kChangedRecord || id == -kChangedRecord) << id;
+               // A cut mark leaves the record live as it was or dead, never with another live id.
+               EXPECT_TRUE(id == kChangedRecord || id < 0) << id;
                if (reportedDone) {
                    EXPECT_EQ(id, -kChangedRecord);
                }

@@ -54,7 +54,9 @@ TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
 
     plan->clearJournal();
     ASSERT_TRUE(store.deleteRecord());
-    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3, 4}, {FileOp::Sync, 0, 0}}));
+    EXPECT_EQ(changesOf(*plan),
+              (std::vector<Change>{{FileOp::Write, kRecord3 + 3, 1}, {FileOp::Write, kRecord3, 3}, {FileOp::Sync, 0, 0}}))
+        << "the sign byte first: a cut mark leaves the record dead, never with another live id";
 
     plan->clearJournal();
     ASSERT_TRUE(store.writeField(kSerialField, FieldValue::ofInteger(3)));
@@ -63,7 +65,10 @@ TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
 
     plan->clearJournal();
     ASSERT_TRUE(store.purgeDeleted());
-    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3, 85},
+    // Record 4 moves into the dead slot 3: the slot's sign byte and the bytes after the id,
+    // then the whole record with its id.
+    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kRecord3 + 3, 82},
+                                                     {FileOp::Write, kRecord3, 85},
                                                      {FileOp::Sync, 0, 0},
                                                      {FileOp::Write, 16, 4},
                                                      {FileOp::SetLength, 836 + 3 * 85, 0},
@@ -94,11 +99,15 @@ TEST_F(StoreFaults, AFailedWriteOrSyncIsAFailureAndLeavesAWholeLog) {
         {"add: second sync", FileOp::Sync, 2, add, 4},
         {"modify: write", FileOp::Write, 1, modify, 3},
         {"modify: sync", FileOp::Sync, 1, modify, 3},
+        {"delete: sign byte", FileOp::Write, 1, remove, 3},
+        {"delete: low id bytes", FileOp::Write, 2, remove, 3},
         {"delete: sync", FileOp::Sync, 1, remove, 3},
-        {"purge: compaction write", FileOp::Write, 2, removeAndPurge, 3},
-        // The moved record stands twice until the next open finishes the purge.
+        {"purge: moved record's bytes", FileOp::Write, 3, removeAndPurge, 3},
+        // The rest leave the moved record twice (or its bytes in the dead slot) until the
+        // next open removes the leftover.
+        {"purge: moved record's id", FileOp::Write, 4, removeAndPurge, 2},
         {"purge: first sync", FileOp::Sync, 2, removeAndPurge, 2},
-        {"purge: count write", FileOp::Write, 3, removeAndPurge, 2},
+        {"purge: count write", FileOp::Write, 5, removeAndPurge, 2},
         {"purge: cut", FileOp::SetLength, 1, removeAndPurge, 2},
         {"purge: last sync", FileOp::Sync, 3, removeAndPurge, 2},
     };

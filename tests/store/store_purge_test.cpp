@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <set>
 
@@ -125,9 +126,16 @@ TEST_F(StorePurge, ADropInTheSecondChunkLeavesTheFirstChunkUnwritten) {
     ASSERT_TRUE(store.purgeDeleted());
     const std::vector<FileOpRecord> changes = plan->changes();
     ASSERT_FALSE(changes.empty());
+    // The first change moves record 2501's bytes after the id into the dropped slot,
+    // beginning at the slot's sign byte.
     EXPECT_EQ(changes.front().op, FileOp::Write);
-    EXPECT_EQ(changes.front().offset, static_cast<std::int64_t>(test::recordAt(2499)));
-    EXPECT_EQ(changes.front().size, 500 * 85);
+    EXPECT_EQ(changes.front().offset, static_cast<std::int64_t>(test::recordAt(2499)) + 3);
+    EXPECT_EQ(changes.front().size, 82);
+    for (const FileOpRecord& change : changes) {
+        if (change.op == FileOp::Write && change.offset != test::kHeaderCountAt) {
+            EXPECT_GE(change.offset, static_cast<std::int64_t>(test::recordAt(2499)));
+        }
+    }
 }
 
 TEST_F(StorePurge, DataAreaShorterThanItsCountFailsWithNothingWritten) {
@@ -151,15 +159,21 @@ TEST_F(StorePurge, UnreadableChunkFailsAndTheNextPurgeEndsAsACleanOneWould) {
     // Reads of the purge: the count, then chunk 1, chunk 2, chunk 3.
     plan->failNth(FileOp::Read, 4);
     EXPECT_FALSE(store.purgeDeleted());
-    EXPECT_EQ(store.recordCount(), records) << "the count is left for the next purge";
-    std::set<std::int32_t> live;
-    for (std::int32_t id : idsIn(bytes())) {
-        if (id > 0) {
-            EXPECT_TRUE(live.insert(id).second) << "live record " << id << " twice";
-        }
+    EXPECT_EQ(store.recordCount(), records) << "the count is left for the next open";
+    // Every live record is still there; those moved stand twice, as exact copies.
+    std::map<std::int32_t, std::string> live;
+    const std::string stopped = bytes();
+    for (int i = 0; i < records; ++i) {
+        const std::string record = stopped.substr(test::recordAt(i), 85);
+        const std::int32_t id = int32At(record, 0);
+        if (id <= 0) continue;
+        const auto [it, first] = live.emplace(id, record);
+        EXPECT_TRUE(first || it->second == record) << "live record " << id << " twice with other bytes";
     }
     EXPECT_EQ(live.size(), records - marked.size());
 
+    store.close(path);
+    ASSERT_TRUE(store.open(path));  // removes the copies
     ASSERT_TRUE(store.purgeDeleted());
     store.close(path);
     std::vector<std::int32_t> expected;
