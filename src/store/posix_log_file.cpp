@@ -16,12 +16,13 @@ bool validRange(std::int64_t offset, std::size_t size) {
            size <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - offset);
 }
 
-// Keeps the least length the file is known to have, from the open's fstat, its own
-// writes, reads and length changes, so that a write inside it (the list refresh's
-// serial, once per record) asks the kernel nothing more. Another process shortens the
-// file only under the whole-file lock (a purge, an open's cut); a short read here then
-// lowers the known length, and the bytes a write may still place past a new end lie past
-// the header's count, where appends write over them and the next open cuts them.
+// Keeps the length the file was last seen to have (the open's fstat, its own reads,
+// writes and length changes), so that a write inside it (the list refresh's serial, once
+// per record) asks the kernel nothing more; a place beyond it asks. Another process
+// shortens the file only under the whole-file lock (a purge, an open's cut), so between
+// two of our operations; a short read then lowers the known length, and bytes a write
+// may still place past the new end lie past the header's count, where appends write
+// over them and the next open cuts them.
 class PosixLogFile final : public LogFile {
 public:
     PosixLogFile(int fd, FileIdentity identity, std::int64_t length)
