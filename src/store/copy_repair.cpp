@@ -19,6 +19,11 @@ constexpr std::size_t kMostWaitingDead = 1024;
 // Reads spent on bisections and comparisons before the scan gives up and removes nothing.
 constexpr std::int64_t kLookupReadBudget = std::int64_t{1} << 20;
 constexpr std::size_t kComparePieceBytes = 4096;
+// How far after a dead slot the record moved into it is looked for by its bytes.
+constexpr std::int64_t kLaterRecordsCompared = 64;
+// Dead slots are taken apart only in records of a sensible size, in a few pieces.
+constexpr std::int64_t kMostComparedBodyBytes = 16384;
+constexpr int kMostPieces = 8;
 constexpr std::int64_t kSignByte = kRecordIdLength - 1;
 
 struct WaitingDead {
@@ -187,25 +192,64 @@ private:
         return ids;
     }
 
-    // A dead slot is a leftover when its bytes after the id are the moved record's
-    // leading bytes followed by its twin's trailing ones.
+    // A dead slot is a leftover when its bytes after the id are pieces, each at its own
+    // place, of records that stay: the records moved into it (the live one paired with it
+    // or, since a repair moves marked records too, one of the records just after it) and
+    // its twin. Each stop inside a write into the slot adds one leading piece.
     void decideDead(const WaitingDead& dead, std::int64_t moved) {
-        std::int64_t leading = 0;
-        if (moved >= 0) leading = sharedBytes(dead.index, moved, false);
-        std::int64_t trailing = 0;
+        if (bodyLength_ > kMostComparedBodyBytes) return;
+        const auto body = static_cast<std::size_t>(bodyLength_);
+        std::vector<std::uint8_t>& mine = deadBody_;
+        std::vector<std::uint8_t>& other = otherBody_;
+        std::vector<std::int64_t>& reach = reach_;  // how far a piece covering byte p reaches
+        mine.resize(body);
+        other.resize(body);
+        reach.assign(body, 0);
+        if (!read(slot(dead.index) + kRecordIdLength, mine.data(), body)) return;
+        const auto cover = [&](std::int64_t index) {
+            if (!read(slot(index) + kRecordIdLength, other.data(), body)) return;
+            for (std::size_t a = 0; a < body;) {
+                if (mine[a] != other[a]) {
+                    ++a;
+                    continue;
+                }
+                std::size_t b = a;
+                while (b < body && mine[b] == other[b]) ++b;
+                for (std::size_t p = a; p < b; ++p) reach[p] = std::max<std::int64_t>(reach[p], static_cast<std::int64_t>(b));
+                a = b;
+            }
+        };
+        if (moved >= 0) cover(moved);
+        const std::int64_t last = std::min(records_ - 1, dead.index + kLaterRecordsCompared);
+        for (std::int64_t later = dead.index + 1; later <= last && !stopped(); ++later) {
+            std::int32_t id = 0;
+            if (!readId(later, id)) return;
+            if (id != 0 && later != moved) cover(later);
+        }
+        const std::int64_t leading = reach[0];  // from the records moved in
         bool twinFound = false;
         for (const std::int32_t twinId : twinIdsOf(dead.id)) {
             const std::int64_t twin = findLive(twinId, std::min(dead.index, firstDescent_));
             if (twin < 0) continue;
             twinFound = true;
-            trailing = std::max(trailing, sharedBytes(dead.index, twin, true));
+            cover(twin);
         }
-        if (stopped() || (moved < 0 && !twinFound)) return;
+        if (stopped()) return;
+        int pieces = 0;
+        std::int64_t p = 0;
+        while (p < bodyLength_ && reach[static_cast<std::size_t>(p)] > p && pieces < kMostPieces) {
+            p = reach[static_cast<std::size_t>(p)];
+            ++pieces;
+        }
         // A marked record overwritten from the front by the record moved into it: what is
         // lost is the tail of an entry the user deleted.
         const bool overwrittenMarked = !twinFound && leading >= std::min(kRecordIdLength, bodyLength_);
-        if (leading + trailing >= bodyLength_ || overwrittenMarked) addLeftover(dead.index);
+        if (p >= bodyLength_ || overwrittenMarked) addLeftover(dead.index);
     }
+
+    std::vector<std::uint8_t> deadBody_;
+    std::vector<std::uint8_t> otherBody_;
+    std::vector<std::int64_t> reach_;
 
     LogFile& file_;
     const std::int64_t dataStart_;

@@ -5,24 +5,28 @@
 // - Ids are handed out ascending and never reused, and appends go to the end, so in a
 //   healthy log the positive ids ascend in file order. A marked record holds its id
 //   negated; a slot of zeros has id 0 and is left alone.
-// - Records are moved only by compactRecords (record_compaction.h), one at a time, into
-//   the lowest slot not yet final. Stopped at any write, the data area reads: the kept
-//   records in order, then one slot being written (dead: negative id), then the records
-//   above it as they were, among them exact copies of records already moved down.
+// - Records are moved only by compactRecords (record_compaction.h), a group at a time,
+//   into the lowest slots not yet final. Stopped at any write, the data area reads: the
+//   kept records in order, then the group's slots (dead: negative ids), then the records
+//   above them as they were, among them exact copies of records already moved down.
 // - So every copy's live twin stands in the part before the first descent of the
 //   positive ids, where ids ascend and a twin is found by bisection.
-// - The slot being written holds the moved record's leading bytes after the id and the
-//   old record's trailing ones (either part possibly empty). The old record was dead or
-//   a copy whose twin is below; when it was a copy, the slot's id is the twin's id with
-//   only the top byte negated, or the whole id negated. The moved record is the first
-//   live one after the slot whose id exceeds every id before the slot.
+// - A slot of the group holds the moved record's leading bytes after the id and the old
+//   record's trailing ones (either part possibly empty). The old record was dead or a
+//   copy whose twin is below; when it was a copy, the slot's id is the twin's id with
+//   only the top byte negated. The records moved into the group's slots are, in order,
+//   the live records after them whose ids exceed every id before the group.
 //
 // What counts as a leftover, and nothing else is removed:
 // - a live record whose id and bytes after the id equal an earlier live record's
 //   (the earlier one, standing first, is kept);
-// - a dead record whose bytes after the id are made of a leading part of the moved
-//   record's and a trailing part of its twin's (either part possibly the whole): every
-//   byte it holds is held by a live record, so removing it loses nothing.
+// - a dead record whose bytes after the id are pieces (at most 8), each at its own place,
+//   of records that stay: its twin's and those of the records moved into it (the live
+//   one paired with it or, since a repair moves marked records too, one of the 64 records
+//   after it). Every stop inside a write into the slot adds one leading piece. Every byte
+//   it holds is held by a record that stays, so removing it loses nothing;
+// - a marked record (no live twin) whose first bytes after the id, at least four, are
+//   the moved record's: a record the user deleted, overwritten from the front.
 // A record with a repeated id but other bytes stays, and so does every dead record whose
 // bytes are not all held elsewhere.
 #pragma once

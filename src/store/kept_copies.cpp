@@ -256,8 +256,12 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
         if (copy.stamp == stamp) firstSequence = std::max(firstSequence, copy.sequence + 1);
     }
     for (int sequence = firstSequence; sequence <= kMostCopiesPerStamp; ++sequence) {
-        const std::string name =
-            base + (sequence == 1 ? std::string() : "-" + std::to_string(sequence)) + naming.extension;
+        std::string name = base;
+        if (sequence > 1) {
+            name += '-';
+            name += std::to_string(sequence);
+        }
+        name += naming.extension;
         const fs::path target = folder / name;
         if (::access(target.c_str(), F_OK) == 0) continue;
         if (!copyLogFile(databasePath, target.string(), CopyMethod::Fastest)) {

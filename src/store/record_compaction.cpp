@@ -11,6 +11,8 @@
 namespace tankora {
 namespace {
 
+// Ids of target slots below the chunk are read this many bytes at a time.
+constexpr std::int64_t kTargetPieceBytes = 16384;
 constexpr std::int64_t kSignByteOffset = kRecordIdOffset + kRecordIdLength - 1;  // little-endian top byte
 
 std::uint8_t signByteOf(std::int32_t value) {
@@ -29,8 +31,10 @@ public:
           drop_(drop) {}
 
     CompactionResult run() {
-        chunk_.resize(static_cast<std::size_t>(std::min(chunkRecords_, records_) * length_));
-        dropped_.resize(static_cast<std::size_t>(std::min(chunkRecords_, records_)));
+        const auto chunkSize = static_cast<std::size_t>(std::min(chunkRecords_, records_));
+        chunk_.resize(chunkSize * static_cast<std::size_t>(length_));
+        originalIds_.resize(chunkSize);
+        moves_.reserve(chunkSize);
         for (chunkFirst_ = 0; chunkFirst_ < records_; chunkFirst_ += chunkRecords_) {
             const std::int64_t count = std::min(chunkRecords_, records_ - chunkFirst_);
             const std::int64_t bytes = count * length_;
@@ -38,84 +42,105 @@ public:
                 result_.readFailed = true;
                 return result_;
             }
-            // Asked once per record, in file order.
-            for (std::int64_t i = 0; i < count; ++i)
-                dropped_[static_cast<std::size_t>(i)] = drop_(chunkFirst_ + i, record(chunkFirst_ + i));
-            for (std::int64_t i = 0; i < count;) {
-                if (dropped_[static_cast<std::size_t>(i)]) {
+            // Asked once per record, in file order; the kept records that move are slid
+            // together at the front of the chunk, each with its target slot.
+            moves_.clear();
+            for (std::int64_t i = 0; i < count; ++i) {
+                std::uint8_t* record = chunk_.data() + i * length_;
+                originalIds_[static_cast<std::size_t>(i)] = loadInt32(record + kRecordIdOffset);
+                if (drop_(chunkFirst_ + i, record)) {
                     ++result_.dropped;
-                    ++i;
                     continue;
                 }
-                std::int64_t run = 1;  // kept records in a row, within this chunk
-                while (i + run < count && !dropped_[static_cast<std::size_t>(i + run)]) ++run;
-                if (result_.dropped > 0 && !moveRun(chunkFirst_ + i, run)) return result_;
-                result_.kept += run;
-                i += run;
+                ++result_.kept;
+                if (result_.dropped == 0) continue;  // nothing dropped before it: it stays
+                std::uint8_t* to = chunk_.data() + static_cast<std::int64_t>(moves_.size()) * length_;
+                if (to != record) std::memmove(to, record, static_cast<std::size_t>(length_));
+                moves_.push_back({static_cast<std::int32_t>(chunkFirst_ + i - result_.dropped),
+                                  static_cast<std::int32_t>(result_.dropped)});
             }
+            if (!moveGroups()) return result_;
         }
         result_.done = true;
         return result_;
     }
 
 private:
-    std::int64_t slot(std::int64_t index) const { return area_.dataStart + index * length_; }
-    std::uint8_t* record(std::int64_t index) { return chunk_.data() + (index - chunkFirst_) * length_; }
+    struct Move {
+        std::int32_t target;  // slot index the record goes to
+        std::int32_t shift;   // records dropped before it
+    };
+
+    std::int64_t slot(std::int64_t index) const { return dataStart() + index * length_; }
+    std::int64_t dataStart() const { return area_.dataStart; }
+    std::uint8_t* moved(std::size_t k) { return chunk_.data() + static_cast<std::int64_t>(k) * length_; }
 
     // The id the slot holds now: nothing was written to a slot not yet reached, so it is
-    // its original record's, from the chunk when it lies there.
+    // its original record's, kept aside when it lies in this chunk, else read with the
+    // slots after it (targets come in order) into a small piece.
     bool currentId(std::int64_t index, std::int32_t& id) {
         if (index >= chunkFirst_) {
-            id = loadInt32(record(index) + kRecordIdOffset);
+            id = originalIds_[static_cast<std::size_t>(index - chunkFirst_)];
             return true;
         }
-        std::uint8_t bytes[kRecordIdLength];
-        if (area_.file.readAt(slot(index) + kRecordIdOffset, bytes, sizeof bytes) != kRecordIdLength) {
-            result_.readFailed = true;
-            return false;
+        if (index < pieceFirst_ || index >= pieceFirst_ + pieceRecords_) {
+            const std::int64_t fit = std::max<std::int64_t>(1, kTargetPieceBytes / length_);
+            const std::int64_t records = std::min(fit, chunkFirst_ - index);
+            const std::int64_t bytes = (records - 1) * length_ + kRecordIdLength;
+            piece_.resize(static_cast<std::size_t>(bytes));
+            if (area_.file.readAt(slot(index), piece_.data(), piece_.size()) != bytes) {
+                result_.readFailed = true;
+                pieceRecords_ = 0;
+                return false;
+            }
+            pieceFirst_ = index;
+            pieceRecords_ = records;
         }
-        id = loadInt32(bytes);
+        id = loadInt32(piece_.data() + (index - pieceFirst_) * length_ + kRecordIdOffset);
         return true;
     }
 
-    // Moves the kept records [first, first + count) down by the records dropped so far,
-    // in groups of at most that many: the slots a group fills then hold records that are
-    // dead, or already moved below the group, never one of the group's own sources.
+    // Writes this chunk's moved records in groups. A group fills consecutive slots and is
+    // at most as long as the number of records dropped before its first one, so its slots
+    // hold dead records or records already moved below it, never one still to move.
     // Each write ends one group (its final ids; its other bytes are rewritten unchanged)
     // and starts the next (its targets killed, their bytes after the id written).
-    bool moveRun(std::int64_t first, std::int64_t count) {
-        const std::int64_t shift = result_.dropped;
-        const std::int64_t groupSize = std::min(shift, count);
-        std::int64_t finishedFrom = first;  // the group whose final ids are still to be written
-        std::int64_t finishedCount = 0;
-        for (std::int64_t start = first;; start += groupSize) {
-            const std::int64_t size = std::max<std::int64_t>(0, std::min(groupSize, first + count - start));
-            std::vector<std::uint8_t>& savedIds = savedIds_;
-            savedIds.clear();
-            for (std::int64_t k = 0; k < size; ++k) {
-                std::uint8_t* id = record(start + k) + kRecordIdOffset;
-                savedIds.insert(savedIds.end(), id, id + kRecordIdLength);
+    bool moveGroups() {
+        const std::size_t total = moves_.size();
+        std::size_t finishedFrom = 0;  // the group whose final ids are still to be written
+        std::size_t finishedCount = 0;
+        for (std::size_t start = 0;;) {
+            const std::size_t size =
+                start < total ? static_cast<std::size_t>(std::min<std::int64_t>(
+                                    moves_[start].shift, static_cast<std::int64_t>(total - start)))
+                              : 0;
+            savedIds_.clear();
+            for (std::size_t k = start; k < start + size; ++k) {
+                std::uint8_t* id = moved(k) + kRecordIdOffset;
+                savedIds_.insert(savedIds_.end(), id, id + kRecordIdLength);
                 std::int32_t targetId = 0;
-                if (!currentId(start + k - shift, targetId)) return false;
+                if (!currentId(moves_[k].target, targetId)) return false;
                 storeInt32(id, deadIdFor(targetId));
             }
-            const std::int64_t bytes = (finishedCount + size) * length_;
-            const std::uint8_t* from = record(finishedFrom);
+            const std::int64_t bytes = static_cast<std::int64_t>(finishedCount + size) * length_;
             // A group's first write begins at its first target's sign byte.
             const std::int64_t skip = finishedCount == 0 ? kSignByteOffset : 0;
-            const bool written =
-                bytes > skip && area_.file.writeAt(slot(finishedFrom - shift) + skip, from + skip,
-                                                   static_cast<std::size_t>(bytes - skip));
-            for (std::int64_t k = 0; k < size; ++k) {
-                std::memcpy(record(start + k) + kRecordIdOffset, savedIds.data() + k * kRecordIdLength,
+            bool written = true;
+            if (bytes > skip) {
+                const std::int64_t at = slot(moves_[finishedCount == 0 ? start : finishedFrom].target) + skip;
+                written = area_.file.writeAt(at, moved(finishedCount == 0 ? start : finishedFrom) + skip,
+                                             static_cast<std::size_t>(bytes - skip));
+            }
+            for (std::size_t k = 0; k < size; ++k) {
+                std::memcpy(moved(start + k) + kRecordIdOffset, savedIds_.data() + k * kRecordIdLength,
                             kRecordIdLength);
             }
-            if (!written && bytes > skip) return false;
+            if (!written) return false;
+            if (size == 0) return true;
             finishedFrom = start;
             finishedCount = size;
-            if (size == 0) break;
+            start += size;
         }
-        return true;
     }
 
     // The id a target slot holds while it is being filled: a live id with only its top
@@ -136,9 +161,13 @@ private:
     const std::int64_t chunkRecords_;
     const DropTest& drop_;
     std::vector<std::uint8_t> chunk_;
-    std::vector<char> dropped_;          // this chunk's answers of the drop test
-    std::vector<std::uint8_t> savedIds_;  // a group's own ids while its targets' stand in
+    std::vector<std::int32_t> originalIds_;  // this chunk's ids as read
+    std::vector<Move> moves_;                // this chunk's moved records, in order
+    std::vector<std::uint8_t> savedIds_;     // a group's own ids while its targets' stand in
     std::int64_t chunkFirst_ = 0;
+    std::vector<std::uint8_t> piece_;  // target slots below the chunk, for their ids
+    std::int64_t pieceFirst_ = 0;
+    std::int64_t pieceRecords_ = 0;
     CompactionResult result_;
 };
 

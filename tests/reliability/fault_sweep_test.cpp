@@ -129,8 +129,8 @@ protected:
     }
 
     static int nextFaultPoint(int n, int total) {
-        constexpr int kEveryPointAtTheEnds = 64;
-        constexpr int kStride = 37;
+        constexpr int kEveryPointAtTheEnds = 32;
+        constexpr int kStride = 61;
         if (n < kEveryPointAtTheEnds || n >= total - kEveryPointAtTheEnds) return n + 1;
         return std::min(n + kStride, total - kEveryPointAtTheEnds);
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "store/byte_order.h"
 #include "store/log_file_format.h"
@@ -73,6 +74,14 @@ inline std::string logWithRecords(int count) {
 }
 
 inline std::size_t recordAt(int index) { return kDataAt + kRecordBytes * static_cast<std::size_t>(index); }
+
+// The recordIds of the file's records in order, as the header counts them.
+inline std::vector<std::int32_t> idsIn(const std::string& bytes) {
+    std::vector<std::int32_t> ids;
+    const std::int32_t count = int32At(bytes, kHeaderCountAt);
+    for (std::int32_t i = 0; i < count; ++i) ids.push_back(int32At(bytes, recordAt(i)));
+    return ids;
+}
 
 }  // namespace tankora::test
 

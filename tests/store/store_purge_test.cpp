@@ -9,15 +9,9 @@
 namespace tankora {
 namespace {
 
+using test::idsIn;
 using test::int32At;
 
-// The recordIds of the file's records in order, as the header counts them.
-std::vector<std::int32_t> idsIn(const std::string& bytes) {
-    std::vector<std::int32_t> ids;
-    const std::int32_t count = int32At(bytes, test::kHeaderCountAt);
-    for (std::int32_t i = 0; i < count; ++i) ids.push_back(int32At(bytes, test::recordAt(i)));
-    return ids;
-}
 
 std::string withMarked(std::string image, std::initializer_list<int> recordNumbers) {
     for (int n : recordNumbers) test::putInt32(image, test::recordAt(n - 1), -n);
