@@ -12,12 +12,12 @@
 
 #include "store/byte_order.h"
 #include "store/copy_repair.h"
-#include "store/kept_copies.h"
-#include "store/record_compaction.h"
 #include "store/fatal_error.h"
+#include "store/kept_copies.h"
 #include "store/lock_table.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
+#include "store/record_compaction.h"
 #include "text/value_text.h"
 
 namespace tankora {
@@ -416,7 +416,7 @@ bool FuelLogStore::Impl::validateAndRepair() {
         return fail(StoreFailure::BadFieldTable);
     }
 
-    // Step 6: exactly storedRecords whole records, nothing after them. Cutting one partial
+    // Exactly storedRecords whole records, nothing after them. Cutting one partial
     // record needs no copy; lowering the count or cutting whole records removes entries a
     // damaged count or length may only hide, so it waits for a kept copy.
     dataStart = kFieldTableOffset + tableLength;
