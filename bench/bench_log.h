@@ -1,11 +1,17 @@
 // What the log benchmarks share: a temporary folder on the real disk, log files of any
-// size built from records the store itself wrote, marked records for the purge, and
-// the clocks the paired measurements use.
+// size grown by appends from records the store itself wrote (marked ones for the purge),
+// the refresh's walk through the store, medians, and the clocks the pairs use.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -67,32 +73,104 @@ inline std::string storeWrittenYear() {
     return bytes.substr(static_cast<std::size_t>(kLogDataStart));
 }
 
-// The bytes of a log of `entries` records; every `markEvery`-th record (1st, 3rd, ...
-// for 2) is marked deleted when markEvery > 0.
-inline std::string logFileBytes(std::int64_t entries, int markEvery = 0) {
+// Record i (from 0) of the benchmark logs: the stored year repeated with later dates
+// and readings; marked deleted when markEvery > 0 and i is a multiple of it.
+inline void logRecordBytes(std::int64_t i, int markEvery, std::uint8_t* record) {
     static const std::string year = storeWrittenYear();
-    std::string bytes(emptyLogTemplate());
-    bytes.resize(static_cast<std::size_t>(kLogDataStart + entries * kLogRecordLength));
-    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-    storeInt32(data + kStoredRecordsOffset, static_cast<std::int32_t>(entries));
-    storeInt32(data + kNextRecordIdOffset, static_cast<std::int32_t>(entries + 1));
+    const std::int64_t week = i % kEntriesPerYear;
+    const std::int64_t years = i / kEntriesPerYear;
     const auto fieldOffset = [](int field) { return kFuelRecordFields[field - 1].offset; };
-    for (std::int64_t i = 0; i < entries; ++i) {
-        const std::int64_t week = i % kEntriesPerYear;
-        const std::int64_t years = i / kEntriesPerYear;
-        std::uint8_t* record = data + kLogDataStart + i * kLogRecordLength;
-        std::copy_n(year.data() + week * kLogRecordLength, kLogRecordLength, reinterpret_cast<char*>(record));
-        const std::int32_t id = static_cast<std::int32_t>(i + 1);
-        const bool marked = markEvery > 0 && i % markEvery == 0;
-        storeInt32(record + kRecordIdOffset, marked ? -id : id);
-        storeInt32(record + fieldOffset(kSerialField), id);
-        const double date = loadDouble(record + fieldOffset(kDateField)) + kDaysPerYear * years;
-        storeDouble(record + fieldOffset(kDateField), date);
-        const double odometer =
-            loadDouble(record + fieldOffset(kOdometerField)) + kKilometresPerWeek * kEntriesPerYear * years;
-        storeDouble(record + fieldOffset(kOdometerField), odometer);
+    std::copy_n(year.data() + week * kLogRecordLength, kLogRecordLength, reinterpret_cast<char*>(record));
+    const std::int32_t id = static_cast<std::int32_t>(i + 1);
+    const bool marked = markEvery > 0 && i % markEvery == 0;
+    storeInt32(record + kRecordIdOffset, marked ? -id : id);
+    storeInt32(record + fieldOffset(kSerialField), id);
+    const double date = loadDouble(record + fieldOffset(kDateField)) + kDaysPerYear * years;
+    storeDouble(record + fieldOffset(kDateField), date);
+    const double odometer =
+        loadDouble(record + fieldOffset(kOdometerField)) + kKilometresPerWeek * kEntriesPerYear * years;
+    storeDouble(record + fieldOffset(kOdometerField), odometer);
+}
+
+inline void syncOrThrow(int fd, const std::string& path) {
+    if (::fdatasync(fd) != 0) throw std::runtime_error("cannot sync " + path);
+}
+
+// A log grown the way the program grows one: the template, then append after append,
+// each the record written at the end and then the counts. The program syncs twice per
+// append; here the whole file is synced once at the end, so that every benchmark starts
+// on clean pages. (A log made by one large write() made every later small pwrite into
+// it several times dearer than in a real log.)
+inline void growLogFile(const std::string& path, std::int64_t entries, int markEvery = 0) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + path);
+    const std::string_view header = emptyLogTemplate();
+    bool ok = ::pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+    std::uint8_t record[kLogRecordLength];
+    std::uint8_t counts[kCountPairLength];
+    for (std::int64_t i = 0; ok && i < entries; ++i) {
+        logRecordBytes(i, markEvery, record);
+        ok = ::pwrite(fd, record, sizeof record, kLogDataStart + i * kLogRecordLength) ==
+             static_cast<ssize_t>(sizeof record);
+        storeInt32(counts, static_cast<std::int32_t>(i + 1));
+        storeInt32(counts + 4, static_cast<std::int32_t>(i + 2));
+        ok = ok &&
+             ::pwrite(fd, counts, sizeof counts, kStoredRecordsOffset) == static_cast<ssize_t>(sizeof counts);
     }
-    return bytes;
+    if (!ok) throw std::runtime_error("cannot grow " + path);
+    syncOrThrow(fd, path);
+    ::close(fd);
+}
+
+// A copy of a grown log, in chunks, synced: for benchmarks that change their log and
+// start every iteration from the same one.
+inline void copyLogFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (in < 0 || out < 0) throw std::runtime_error("cannot copy " + from);
+    std::vector<char> chunk(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(in, chunk.data(), chunk.size(), at);
+        if (got < 0) throw std::runtime_error("cannot read " + from);
+        if (got == 0) break;
+        if (::pwrite(out, chunk.data(), static_cast<std::size_t>(got), at) != got)
+            throw std::runtime_error("cannot write " + to);
+        at += got;
+    }
+    syncOrThrow(out, to);
+    ::close(in);
+    ::close(out);
+}
+
+// The median of a few measurements (the middle one; the mean of the two middle ones).
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The fields the list refresh reads after writing the serial.
+constexpr std::array<int, 8> kRefreshReadFields = {
+    kSerialField,   kDateField,   kOdometerField, kLitresField,
+    kFuelTypeField, kAmountField, kFullTankField, kConsumptionEstimateField};
+
+// The list refresh's walk through the store: per record the serial written (when
+// `writeSerials`), the eight fields read and a step on; the number of records.
+[[gnu::noinline]] inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true) {
+    FuelLogStore store;
+    if (!store.open(path)) throw std::runtime_error("cannot open " + path);
+    const std::int32_t n = store.recordCount();
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (writeSerials) store.writeField(kSerialField, FieldValue::ofInteger(i));
+        for (int field : kRefreshReadFields) {
+            FieldValue value = store.readField(field);
+            benchmark::DoNotOptimize(value);
+        }
+        store.skip(1);
+    }
+    store.close(path);
+    return n;
 }
 
 // CPU time of the calling thread, its system calls included: what the pairs compare,

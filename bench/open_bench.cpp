@@ -1,8 +1,7 @@
 // open on a large healthy log, beside one sequential read of the same data area in chunks
 // of the purge's size: open streams the records once to check that ids ascend, and its
 // heap must stay within one purge chunk plus 64 KiB whatever the log's size (counted_heap.h).
-// The logs grow as the program grows one, record by record at the end of the file; the
-// sparse case is a log whose count claims 20,000,000 records that are present but never
+// The logs grow as the program grows one (bench_log.h); the sparse case is a log whose count claims 20,000,000 records that are present but never
 // written (zeros).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,26 +23,6 @@ namespace {
 
 constexpr std::int64_t kChunkBytes = kPurgeChunkBytes / kLogRecordLength * kLogRecordLength;
 constexpr std::int64_t kSparseRecords = 20000000;
-
-void writeAll(int fd, const void* data, std::size_t size) {
-    if (::write(fd, data, size) != static_cast<ssize_t>(size)) throw std::runtime_error("short write");
-}
-
-// The template, then each record written at the end by its own write, as the store appends; the
-// count written last.
-void growLog(const std::string& path, std::int64_t records) {
-    const std::string image = logFileBytes(records);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + path);
-    std::string header(image.substr(0, static_cast<std::size_t>(kLogDataStart)));
-    storeInt32(reinterpret_cast<std::uint8_t*>(header.data()) + kStoredRecordsOffset, 0);
-    writeAll(fd, header.data(), header.size());
-    for (std::int64_t i = 0; i < records; ++i)
-        writeAll(fd, image.data() + kLogDataStart + i * kLogRecordLength, kLogRecordLength);
-    if (::pwrite(fd, image.data() + kStoredRecordsOffset, 4, kStoredRecordsOffset) != 4 || ::fsync(fd) != 0)
-        throw std::runtime_error("cannot finish " + path);
-    ::close(fd);
-}
 
 void makeSparseLog(const std::string& path, std::int64_t records) {
     std::string header(emptyLogTemplate());
@@ -77,7 +56,7 @@ void BM_OpenHealthyLog(benchmark::State& state) {
         if (sparse) {
             makeSparseLog(path, records);
         } else {
-            growLog(path, records);
+            growLogFile(path, records);
         }
     }
     std::vector<char> chunk(static_cast<std::size_t>(kChunkBytes));

@@ -1,21 +1,21 @@
 // purgeDeleted on a large log with every other record marked, beside a plain copy of the
 // same bytes (read in chunks of the same size, written to a second file, synced once).
-// The heap is counted (counted_heap.h): the peak above the level before the purge is what
-// the purge itself held at once.
+// The heap is counted (counted_heap.h): the peak above the level before the open is what
+// open, purge and close held at once. Open alone: open_bench.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "bench_log.h"
+#include "counted_heap.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
-
-#include "counted_heap.h"
 
 namespace tankora::bench {
 namespace {
@@ -41,50 +41,50 @@ void plainCopy(const std::string& source, const std::string& target, std::vector
     ::close(out);
 }
 
-// Written and synced outside the timing, so no measured sync pays for the set-up.
-void writeSyncedFile(const std::string& path, const std::string& bytes) {
-    writeFileBytes(path, bytes);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot sync " + path);
-    ::close(fd);
-}
-
+// Each iteration starts from a copy of the same grown log (the purge changes it); the
+// store's time and heap run from before its open to after its close, since a purge is
+// never run without them.
 void BM_PurgeEveryOtherMarked(benchmark::State& state) {
     TempFolder folder;
+    const std::string master = folder.file("master.mdb");
     const std::string path = folder.file("car.mdb");
     const std::string copyPath = folder.file("copy.mdb");
-    const std::string log = logFileBytes(state.range(0), 2);
+    growLogFile(master, state.range(0), 2);
     std::vector<char> chunk(static_cast<std::size_t>(kChunkBytes));
-    double purgeSeconds = 0;
-    double copySeconds = 0;
+    std::vector<double> storeMs, purgeMs, copyMs, ratios;
     std::int64_t peakAbove = 0;
     for (auto _ : state) {
-        // The purge changed the file: both start from the same bytes, on disk and cached.
-        writeSyncedFile(path, log);
-        FuelLogStore store;
-        if (!store.open(path)) throw std::runtime_error("cannot open " + path);
+        copyLogFile(master, path);
         const std::int64_t before = heapInUse.load();
         heapPeak = before;
         double start = wallSeconds();
+        FuelLogStore store;
+        if (!store.open(path)) throw std::runtime_error("cannot open " + path);
+        const double purgeStart = wallSeconds();
         const bool purged = store.purgeDeleted();
+        const double purgeSpent = wallSeconds() - purgeStart;
+        const bool halved = store.recordCount() == state.range(0) / 2;
+        store.close(path);
         const double spent = wallSeconds() - start;
         peakAbove = std::max(peakAbove, heapPeak.load() - before);
-        if (!purged || store.recordCount() != state.range(0) / 2) throw std::runtime_error("purge failed");
-        store.close(path);
-        purgeSeconds += spent;
+        if (!purged || !halved) throw std::runtime_error("purge failed");
         state.SetIterationTime(spent);
 
-        writeSyncedFile(path, log);
+        copyLogFile(master, path);
         std::filesystem::remove(copyPath);
         start = wallSeconds();
         plainCopy(path, copyPath, chunk);
-        copySeconds += wallSeconds() - start;
+        const double copySpent = wallSeconds() - start;
+        storeMs.push_back(1e3 * spent);
+        purgeMs.push_back(1e3 * purgeSpent);
+        copyMs.push_back(1e3 * copySpent);
+        ratios.push_back(spent / copySpent);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
-    state.counters["purge_ms"] = 1e3 * purgeSeconds / iterations;
-    state.counters["copy_ms"] = 1e3 * copySeconds / iterations;
-    state.counters["ratio"] = purgeSeconds / copySeconds;
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["open_purge_close_ms"] = median(storeMs);
+    state.counters["purge_alone_ms"] = median(purgeMs);
+    state.counters["copy_ms"] = median(copyMs);
+    state.counters["ratio"] = median(ratios);
     state.counters["peak_heap_bytes"] = static_cast<double>(peakAbove);
     state.counters["heap_limit_bytes"] = static_cast<double>(kPurgeChunkBytes + 65536);
 }

@@ -48,7 +48,7 @@ void BM_RefreshIntoWindow(benchmark::State& state) {
     const std::int64_t entries = state.range(0);
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    writeFileBytes(path, logFileBytes(entries));
+    growLogFile(path, entries);
     FuelLogStore store;
     testing::FakeMessageBoxes messages;
     testing::FakeMainWindow fake;

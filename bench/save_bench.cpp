@@ -3,7 +3,7 @@
 // refresh of a small log, summary labels), each beside a bare pwrite of one record and
 // fdatasync on a file in the same folder (and the same with the count written and
 // synced after it, the store's order), taken in the same iteration. Wall time: what
-// the user waits for is the disk.
+// the user waits for is the disk. The append runs on logs of 1,000 to 1,000,000 records.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,12 +62,6 @@ private:
     char record_[kLogRecordLength] = {};
 };
 
-void syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fdatasync(fd) != 0) throw std::runtime_error("cannot sync " + path);
-    ::close(fd);
-}
-
 struct Bare {
     double oneSync = 0;
     double twoSyncs = 0;
@@ -86,11 +80,12 @@ void reportPair(benchmark::State& state, double subjectSeconds, const Bare& bare
     state.counters["ratio2"] = subjectSeconds / bare.twoSyncs;
 }
 
+// The store's append on a log of range(0) records, beside the bare append with two
+// syncs: each iteration one pair, the order alternating; medians of the pairs.
 void BM_StoreAppend(benchmark::State& state) {
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    writeFileBytes(path, logFileBytes(kSmallLog));
-    syncFile(path);
+    growLogFile(path, state.range(0));
     BareAppender bare(folder.file("bare.dat"));
     const std::vector<OptionalFieldValue> values = {std::nullopt,
                                                     FieldValue::ofDateTime(40000.5),
@@ -103,28 +98,46 @@ void BM_StoreAppend(benchmark::State& state) {
                                                     FieldValue::ofReal(0.0),
                                                     FieldValue::ofReal(7.27)};
     FuelLogStore store;
-    double storeSeconds = 0;
-    Bare bareSeconds;
-    for (auto _ : state) {
+    std::vector<double> storeMs;
+    std::vector<double> bareMs;
+    std::vector<double> ratios;
+    const auto storeAppend = [&] {
         const double start = wallSeconds();
         if (!store.open(path)) throw std::runtime_error("cannot open " + path);
         std::vector<OptionalFieldValue> record = values;
         record[0] = FieldValue::ofReal(store.recordCount() + 1.0);
         if (!store.addRecord(record)) throw std::runtime_error("append failed");
         store.close(path);
-        const double spent = wallSeconds() - start;
-        storeSeconds += spent;
+        return wallSeconds() - start;
+    };
+    for (auto _ : state) {
+        const bool storeFirst = (state.iterations() % 2) == 0;
+        const double bareFirst = storeFirst ? 0 : bare.appendThenCountSynced();
+        const double spent = storeAppend();
+        const double bareSpent = storeFirst ? bare.appendThenCountSynced() : bareFirst;
         state.SetIterationTime(spent);
-        bareSeconds.measure(bare);
+        storeMs.push_back(1e3 * spent);
+        bareMs.push_back(1e3 * bareSpent);
+        ratios.push_back(spent / bareSpent);
     }
-    reportPair(state, storeSeconds, bareSeconds);
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["store_ms"] = median(storeMs);
+    state.counters["bare2_ms"] = median(bareMs);
+    state.counters["ratio2"] = median(ratios);
 }
-BENCHMARK(BM_StoreAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAppend)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DialogSave(benchmark::State& state) {
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    const std::string smallLog = logFileBytes(kSmallLog);
+    const std::string smallLog = folder.file("small.mdb");
+    growLogFile(smallLog, kSmallLog);
     BareAppender bare(folder.file("bare.dat"));
     EntryMode entryMode;
     FuelLogStore store;
@@ -146,8 +159,7 @@ void BM_DialogSave(benchmark::State& state) {
     Bare bareSeconds;
     for (auto _ : state) {
         state.PauseTiming();
-        writeFileBytes(path, smallLog);  // the same small log every time
-        syncFile(path);
+        copyLogFile(smallLog, path);  // the same small log every time
         state.ResumeTiming();
         const double start = wallSeconds();
         addEntry(context);

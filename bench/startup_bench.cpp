@@ -5,14 +5,18 @@
 //     running application, beside a plain QWidget shown;
 //   whole process: this program started again as a child that does what main does on a
 //     temporary home, beside a child that only starts Qt and shows a plain window; the
-//     child writes the monotonic clock at its first paint.
+//     child writes the monotonic clock and its minor page faults at its first paint. The
+//     children use the platform this benchmark runs on: run it under Xvfb for an X
+//     server's figures; without DISPLAY they run offscreen.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
@@ -64,13 +68,21 @@ void waitForFirstPaint(QWidget& window) {
     window.removeEventFilter(&watch);
 }
 
-// The data folder's log as the program finds it under `home`, with `entries` entries;
-// none: the program starts for the first time and writes the empty template.
-void prepareHome(const std::string& home, std::int64_t entries) {
+// The data folder's log as the program finds it under `home`: a copy of `log`, or, when
+// `log` is empty, none (the program starts for the first time and writes the template).
+void prepareHome(const std::string& home, const std::string& log) {
     const std::filesystem::path dataFolder = std::filesystem::path(home) / ".local/share/Ravelt/Tankora";
     std::filesystem::create_directories(dataFolder);
     std::filesystem::remove(dataFolder / "car.mdb");
-    if (entries > 0) writeFileBytes((dataFolder / "car.mdb").string(), logFileBytes(entries));
+    if (!log.empty()) copyLogFile(log, (dataFolder / "car.mdb").string());
+}
+
+// A log of `entries` grown in `folder` (0: the empty template); -1 for none, a first start.
+std::string grownLog(const TempFolder& folder, std::int64_t entries) {
+    if (entries < 0) return {};
+    const std::string log = folder.file("grown.mdb");
+    growLogFile(log, entries);
+    return log;
 }
 
 // What main does between the toolkit and the message loop.
@@ -87,6 +99,13 @@ struct ProgramWindow {
     QtMainWindow window;
 };
 
+// The bare window with one line of Chinese text: what painting any text costs first
+// (the font configuration read, a CJK font loaded), which the bare window never pays.
+void addChineseLine(QWidget& window) {
+    auto* line = new QLabel(QString::fromUtf8("\xe6\xb7\xbb\xe5\x8a\xa0 \xe4\xbf\xae\xe6\x94\xb9"), &window);
+    line->move(10, 10);
+}
+
 void showBareWindow(QWidget& window) {
     window.resize(kClientWidth, kClientHeight);
     window.setWindowTitle(QStringLiteral("Tankora v3.0"));
@@ -96,13 +115,15 @@ void showBareWindow(QWidget& window) {
 
 void BM_OpenMainWindow(benchmark::State& state) {
     TempFolder home;
+    TempFolder logs;
+    const std::string log = grownLog(logs, state.range(0));
     Environment environment;
     environment.home = home.path();
     double programSeconds = 0;
     double bareSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        prepareHome(environment.home, state.range(0));
+        prepareHome(environment.home, log);
         state.ResumeTiming();
         double start = wallSeconds();
         {
@@ -126,24 +147,30 @@ void BM_OpenMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMainWindow)
     ->ArgName("entries")
+    ->Arg(-1)
     ->Arg(0)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Starts this program as a child in `mode` on `home`; the seconds from the start until
-// the child's first paint.
-double timeChildStart(const std::string& mode, const std::string& home) {
+struct ChildStart {
+    double seconds;          // from the spawn to the first paint
+    double cpuSeconds;       // the child's own processor time by then, user and system
+    double minorPageFaults;  // the child's, by then
+};
+
+// Starts this program as a child in `mode` on `home`, on the platform this benchmark runs
+// on (an X server when DISPLAY is set, else offscreen).
+ChildStart timeChildStart(const std::string& mode, const std::string& home) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
-            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
-            continue;
+        if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
         environment.push_back(entry);
     }
     environment.push_back("HOME=" + home);
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -164,7 +191,7 @@ double timeChildStart(const std::string& mode, const std::string& home) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) throw std::runtime_error("cannot start the child");
-    char text[64] = {};
+    char text[128] = {};
     std::size_t got = 0;
     for (ssize_t n;
          got < sizeof text - 1 && (n = ::read(pipeEnds[0], text + got, sizeof text - 1 - got)) > 0;)
@@ -174,29 +201,67 @@ double timeChildStart(const std::string& mode, const std::string& home) {
     ::waitpid(child, &status, 0);
     if (got == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the child failed");
-    return std::strtod(text, nullptr) - start;
+    char* rest = nullptr;
+    const double paintedAt = std::strtod(text, &rest);
+    const double cpuSeconds = std::strtod(rest, &rest);
+    return {paintedAt - start, cpuSeconds, std::strtod(rest, nullptr)};
 }
 
+// Pairs of child starts, the program's and the bare window's, the order alternating;
+// medians of the pairs. entries -1: a first start (no log; the template is written).
+// A third child, the bare window with one line of Chinese text, tells the cost of the
+// first text painted from the program's own.
 void BM_StartProcess(benchmark::State& state) {
     TempFolder home;
-    double programSeconds = 0;
-    double bareSeconds = 0;
+    TempFolder logs;
+    const std::string log = grownLog(logs, state.range(0));
+    std::vector<double> programMs, bareMs, textMs, ratios, textRatios, programFaults, bareFaults;
+    std::vector<double> programCpuMs, bareCpuMs, cpuRatios;
     for (auto _ : state) {
         state.PauseTiming();
-        prepareHome(home.path(), state.range(0));
+        prepareHome(home.path(), log);
         state.ResumeTiming();
-        const double spent = timeChildStart("program", home.path());
-        programSeconds += spent;
-        state.SetIterationTime(spent);
-        bareSeconds += timeChildStart("bare", home.path());
+        const bool programFirst = (state.iterations() % 2) == 0;
+        ChildStart bare{};
+        ChildStart text{};
+        if (!programFirst) {
+            bare = timeChildStart("bare", home.path());
+            text = timeChildStart("text", home.path());
+        }
+        const ChildStart program = timeChildStart("program", home.path());
+        if (programFirst) {
+            bare = timeChildStart("bare", home.path());
+            text = timeChildStart("text", home.path());
+        }
+        state.SetIterationTime(program.seconds);
+        programMs.push_back(1e3 * program.seconds);
+        bareMs.push_back(1e3 * bare.seconds);
+        textMs.push_back(1e3 * text.seconds);
+        ratios.push_back(program.seconds / bare.seconds);
+        textRatios.push_back(program.seconds / text.seconds);
+        programCpuMs.push_back(1e3 * program.cpuSeconds);
+        bareCpuMs.push_back(1e3 * bare.cpuSeconds);
+        cpuRatios.push_back(program.cpuSeconds / bare.cpuSeconds);
+        programFaults.push_back(program.minorPageFaults);
+        bareFaults.push_back(bare.minorPageFaults);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["program_ms"] = 1e3 * programSeconds / iterations;
-    state.counters["bare_ms"] = 1e3 * bareSeconds / iterations;
-    state.counters["ratio"] = programSeconds / bareSeconds;
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["program_ms"] = median(programMs);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["text_ms"] = median(textMs);
+    state.counters["ratio_text"] = median(textRatios);
+    // Processor time is what the machine's load changes least: the wall clock of a busy
+    // machine stretches the program's long computation more than the bare window's waits.
+    state.counters["program_cpu_ms"] = median(programCpuMs);
+    state.counters["bare_cpu_ms"] = median(bareCpuMs);
+    state.counters["ratio_cpu"] = median(cpuRatios);
+    state.counters["program_minflt"] = median(programFaults);
+    state.counters["bare_minflt"] = median(bareFaults);
 }
 BENCHMARK(BM_StartProcess)
     ->ArgName("entries")
+    ->Arg(-1)
     ->Arg(0)
     ->Arg(10000)
     ->UseManualTime()
@@ -213,9 +278,17 @@ int runChild(const std::string& mode, int argc, char** argv) {
         program = std::make_unique<ProgramWindow>(processEnvironment());
         waitForFirstPaint(program->window);
     } else {
+        if (mode == "text") addChineseLine(bare);
         showBareWindow(bare);
     }
-    std::printf("%.9f\n", wallSeconds());
+    const double paintedAt = wallSeconds();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    std::printf("%.9f %.6f %ld\n", paintedAt, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                usage.ru_minflt);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -2,7 +2,8 @@
 // demands: per record one locked serial write, eight locked field reads and one locked
 // read of the count (the skip), each lock an F_OFD_SETLK on one byte and each read or
 // write one pread/pwrite, with no store logic at all. Both run in every iteration on
-// the same file, one after the other, so the ratio sees the same machine load.
+// the same file, one after the other, so the ratio sees the same machine load; the
+// figures are medians of those pairs (thread CPU time, system calls included).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "bench_log.h"
 #include "store/fuel_log_store.h"
@@ -17,27 +19,6 @@
 
 namespace tankora::bench {
 namespace {
-
-// The fields the refresh reads after writing the serial.
-constexpr std::array<int, 8> kReadFields = {
-    kSerialField,   kDateField,   kOdometerField, kLitresField,
-    kFuelTypeField, kAmountField, kFullTankField, kConsumptionEstimateField};
-
-std::int64_t storePass(const std::string& path) {
-    FuelLogStore store;
-    if (!store.open(path)) throw std::runtime_error("cannot open " + path);
-    const std::int32_t n = store.recordCount();
-    for (std::int32_t i = 1; i <= n; ++i) {
-        store.writeField(kSerialField, FieldValue::ofInteger(i));
-        for (int field : kReadFields) {
-            FieldValue value = store.readField(field);
-            benchmark::DoNotOptimize(value);
-        }
-        store.skip(1);
-    }
-    store.close(path);
-    return n;
-}
 
 int setLock(int fd, short type, off_t start, off_t length) {
     struct flock request {};
@@ -56,7 +37,8 @@ void lockedTransfer(int fd, off_t lockAt, Transfer transfer) {
     setLock(fd, F_UNLCK, lockAt, 1);
 }
 
-std::int64_t floorPass(const std::string& path) {
+// Not inlined, so that a profile (callgrind) names each pass.
+[[gnu::noinline]] std::int64_t floorPass(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
     std::array<std::uint8_t, kLogDataStart> head{};
@@ -77,7 +59,7 @@ std::int64_t floorPass(const std::string& path) {
             benchmark::DoNotOptimize(
                 ::pwrite(fd, serial, sizeof serial, record + kFuelRecordFields[0].offset));
         });
-        for (int field : kReadFields) {
+        for (int field : kRefreshReadFields) {
             const LogFieldLayout& layout = kFuelRecordFields[field - 1];
             const auto width = static_cast<std::size_t>(fieldWidthOfType(layout.type, layout.textWidth));
             lockedTransfer(fd, record, [&] {
@@ -95,30 +77,33 @@ std::int64_t floorPass(const std::string& path) {
 void BM_RefreshAccessPattern(benchmark::State& state) {
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    writeFileBytes(path, logFileBytes(state.range(0)));
-    double storeSeconds = 0;
-    double floorSeconds = 0;
+    growLogFile(path, state.range(0));
+    std::vector<double> storeNs;
+    std::vector<double> floorNs;
+    std::vector<double> ratios;
     std::int64_t records = 0;
     for (auto _ : state) {
         // Alternate which goes first, so neither always finds the caches warmed by the other.
         const bool storeFirst = (state.iterations() % 2) == 0;
+        double seconds[2] = {};
+        std::int64_t n = 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool runStore = (turn == 0) == storeFirst;
             const double start = threadCpuSeconds();
-            const std::int64_t n = runStore ? storePass(path) : floorPass(path);
-            const double spent = threadCpuSeconds() - start;
-            (runStore ? storeSeconds : floorSeconds) += spent;
-            if (runStore) {
-                records += n;
-                state.SetIterationTime(spent);
-            }
+            n = runStore ? refreshStorePass(path) : floorPass(path);
+            seconds[runStore ? 0 : 1] = threadCpuSeconds() - start;
         }
+        records += n;
+        state.SetIterationTime(seconds[0]);
+        storeNs.push_back(1e9 * seconds[0] / static_cast<double>(n));
+        floorNs.push_back(1e9 * seconds[1] / static_cast<double>(n));
+        ratios.push_back(seconds[0] / seconds[1]);
     }
     state.SetItemsProcessed(records);
-    const double perRecord = 1e9 / static_cast<double>(records);
-    state.counters["store_ns_per_record"] = storeSeconds * perRecord;
-    state.counters["floor_ns_per_record"] = floorSeconds * perRecord;
-    state.counters["ratio"] = storeSeconds / floorSeconds;
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["store_ns_per_record"] = median(storeNs);
+    state.counters["floor_ns_per_record"] = median(floorNs);
+    state.counters["ratio"] = median(ratios);  // the median of the pairs' ratios
 }
 BENCHMARK(BM_RefreshAccessPattern)
     ->ArgName("records")

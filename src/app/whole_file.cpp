@@ -102,6 +102,9 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 bool createNewFile(const std::string& path, std::string_view bytes) {
+    // The usual case at start-up, the log already there: nothing written, nothing synced.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) return false;
     // Written aside and linked into place: the name appears only with every byte behind
     // it, and link() refuses, like O_EXCL, when something is already there.
     std::string temporary = writeTemporarySibling(path, bytes, nullptr);

@@ -63,6 +63,7 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
     bool previousFullTank = false;
 
     const std::int32_t n = store.recordCount();
+    list.expectRows(n);
     for (std::int64_t i = 1; i <= n; ++i) {
         store.writeField(kSerialField, FieldValue::ofInteger(static_cast<std::int32_t>(i)));
         FuelRecord entry;

@@ -260,14 +260,16 @@ struct FuelLogStore::Impl {
     void unlock(std::int64_t offset, std::int64_t length) { locks.release(*file, offset, length); }
 
     // The count lock of recordCount, goTo and skip: a refusal is tried again for a while.
+    // The clock is read only once refused: the refresh takes this lock once per record.
     bool lockCountWaiting() {
-        const std::int64_t start = monotonicMilliseconds();
+        std::optional<std::int64_t> start;
         for (;;) {
             const LockResult result = locks.acquire(*file, kCountLockOffset, kSingleByte);
             if (result == LockResult::Granted) return true;
             if (result == LockResult::Failed) return fail(StoreFailure::IoError);
             const std::int64_t now = monotonicMilliseconds();
-            if (now - start >= kCountLockPatienceMs) return fail(StoreFailure::Locked);
+            if (!start) start = now;
+            if (now - *start >= kCountLockPatienceMs) return fail(StoreFailure::Locked);
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(kCountLockPauseMs + now % kCountLockPauseMs));
         }
@@ -599,22 +601,20 @@ FieldValue FuelLogStore::readField(int fieldNumber) {
         s.fail(StoreFailure::KindMismatch);
         return FieldValue{};
     }
-    const FieldValue empty = emptyValueOf(*kind);
-    if (s.position < 0) return s.fail(StoreFailure::BadPosition), empty;
-    if (!s.fitsRecord(field)) return s.fail(StoreFailure::FieldOutsideRecord), empty;
+    if (s.position < 0) return s.fail(StoreFailure::BadPosition), emptyValueOf(*kind);
+    if (!s.fitsRecord(field)) return s.fail(StoreFailure::FieldOutsideRecord), emptyValueOf(*kind);
     const std::int64_t start = s.recordStart(s.position);
-    if (!s.lock(start, kSingleByte)) return empty;
-    FieldValue value = empty;
+    if (!s.lock(start, kSingleByte)) return emptyValueOf(*kind);
+    // Eight of these per record in every refresh: the value is built once, in place.
     if (field.width <= kSmallFieldBytes) {
         std::uint8_t buffer[kSmallFieldBytes];
-        if (s.readInto(start + field.offset, buffer, field.width)) {
-            value = decodeValue(*kind, buffer, static_cast<std::size_t>(field.width));
-        }
-    } else if (const auto bytes = s.readExactly(start + field.offset, field.width)) {
-        value = decodeValue(*kind, bytes->data(), bytes->size());
+        const bool read = s.readInto(start + field.offset, buffer, field.width);
+        s.unlock(start, kSingleByte);
+        return read ? decodeValue(*kind, buffer, static_cast<std::size_t>(field.width)) : emptyValueOf(*kind);
     }
+    const auto bytes = s.readExactly(start + field.offset, field.width);
     s.unlock(start, kSingleByte);
-    return value;
+    return bytes ? decodeValue(*kind, bytes->data(), bytes->size()) : emptyValueOf(*kind);
 }
 
 bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) {
@@ -631,17 +631,33 @@ bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) 
     const std::int64_t start = s.recordStart(s.position);
     if (!s.lock(start, kSingleByte)) return false;
     const std::int64_t place = start + field.offset;
-    const std::int64_t fileLength = s.file->length();
+    const std::string bytes = encodeValue(field, value ? *value : emptyValueOf(*kind));
     bool written = false;
-    if (fileLength < 0) {
-        s.fail(StoreFailure::IoError);
-    } else if (place >= fileLength) {
-        s.fail(StoreFailure::OutOfFile);
-    } else if (field.width > fileLength - place) {
-        s.fail(StoreFailure::OutOfFile);  // would leave a partial record behind the last one
+    if (field.width <= kSmallFieldBytes) {
+        // The refresh's serial, once per record: on the stack, one system call, and never
+        // past the end, where it would leave a partial record behind the last one.
+        std::uint8_t buffer[kSmallFieldBytes] = {};
+        std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), field.width));
+        switch (s.file->writeInside(place, buffer, static_cast<std::size_t>(field.width))) {
+            case InsideWrite::Written:
+                written = true;
+                break;
+            case InsideWrite::Outside:
+                s.fail(StoreFailure::OutOfFile);
+                break;
+            case InsideWrite::Failed:
+                s.fail(StoreFailure::ShortWrite);
+                break;
+        }
     } else {
-        std::string bytes = encodeValue(field, value ? *value : emptyValueOf(*kind));
-        written = s.writeOverlaid(place, field.width, {{0, std::move(bytes)}});
+        const std::int64_t fileLength = s.file->length();
+        if (fileLength < 0) {
+            s.fail(StoreFailure::IoError);
+        } else if (place >= fileLength || field.width > fileLength - place) {
+            s.fail(StoreFailure::OutOfFile);
+        } else {
+            written = s.writeOverlaid(place, field.width, {{0, bytes}});
+        }
     }
     s.unlock(start, kSingleByte);
     return written;

@@ -4,6 +4,20 @@
 
 namespace tankora {
 
+namespace {
+// The most a store holds besides the whole file: the count byte and one record's byte.
+constexpr std::size_t kUsualRangeHolds = 4;
+}  // namespace
+
+LockTable::LockTable() { rangeHolds_.reserve(kUsualRangeHolds); }
+
+LockTable::RangeHold* LockTable::find(std::int64_t offset, std::int64_t length) {
+    for (RangeHold& hold : rangeHolds_) {
+        if (hold.offset == offset && hold.length == length) return &hold;
+    }
+    return nullptr;
+}
+
 bool LockTable::isWholeFile(std::int64_t offset, std::int64_t length) {
     return offset == kWholeFileLockOffset && length == kWholeFileLockLength;
 }
@@ -18,8 +32,10 @@ bool LockTable::coveredByWholeFile(std::int64_t offset, std::int64_t length) con
 
 int LockTable::holds(std::int64_t offset, std::int64_t length) const {
     if (isWholeFile(offset, length)) return wholeFileHolds_;
-    const auto it = rangeHolds_.find({offset, length});
-    return it == rangeHolds_.end() ? 0 : it->second;
+    for (const RangeHold& hold : rangeHolds_) {
+        if (hold.offset == offset && hold.length == length) return hold.count;
+    }
+    return 0;
 }
 
 LockResult LockTable::acquire(LogFile& file, std::int64_t offset, std::int64_t length) {
@@ -31,17 +47,15 @@ LockResult LockTable::acquire(LogFile& file, std::int64_t offset, std::int64_t l
         ++wholeFileHolds_;
         return LockResult::Granted;
     }
-    const auto key = std::make_pair(offset, length);
-    const auto it = rangeHolds_.find(key);
-    if (it != rangeHolds_.end()) {
-        ++it->second;
+    if (RangeHold* held = find(offset, length)) {
+        ++held->count;
         return LockResult::Granted;
     }
     if (!coveredByWholeFile(offset, length)) {
         const LockResult result = file.lock(offset, length);
         if (result != LockResult::Granted) return result;
     }
-    rangeHolds_.emplace(key, 1);
+    rangeHolds_.push_back({offset, length, 1});
     return LockResult::Granted;
 }
 
@@ -50,14 +64,15 @@ void LockTable::release(LogFile& file, std::int64_t offset, std::int64_t length)
         if (wholeFileHolds_ == 0 || --wholeFileHolds_ > 0) return;
         file.unlock(offset, length);
         // Ranges still held lost their lock with the whole file's; take them again.
-        for (const auto& [range, count] : rangeHolds_) {
-            if (insideWholeFile(range.first, range.second)) file.lock(range.first, range.second);
+        for (const RangeHold& hold : rangeHolds_) {
+            if (insideWholeFile(hold.offset, hold.length)) file.lock(hold.offset, hold.length);
         }
         return;
     }
-    const auto it = rangeHolds_.find({offset, length});
-    if (it == rangeHolds_.end() || --it->second > 0) return;
-    rangeHolds_.erase(it);
+    RangeHold* held = find(offset, length);
+    if (held == nullptr || --held->count > 0) return;
+    *held = rangeHolds_.back();  // order carries no meaning
+    rangeHolds_.pop_back();
     if (!coveredByWholeFile(offset, length)) file.unlock(offset, length);
 }
 

@@ -16,6 +16,12 @@ enum class LockResult {
     Failed    // any other error
 };
 
+enum class InsideWrite {
+    Written,  // every byte written, none of them past the end
+    Outside,  // some byte would lie at or past the end: nothing written
+    Failed    // an error; some bytes may have been written
+};
+
 // Which file an open file is, whatever path reached it.
 struct FileIdentity {
     std::uint64_t device = 0;
@@ -31,6 +37,15 @@ public:
     virtual std::int64_t readAt(std::int64_t offset, void* buffer, std::size_t size) = 0;
     // Writes all `size` bytes at `offset`; false when any could not be written.
     virtual bool writeAt(std::int64_t offset, const void* data, std::size_t size) = 0;
+    // Writes all `size` bytes at `offset` when they lie inside the file, so that it never
+    // lengthens the file. This asks the file's length and writes.
+    virtual InsideWrite writeInside(std::int64_t offset, const void* data, std::size_t size) {
+        const std::int64_t fileLength = length();
+        if (fileLength < 0) return InsideWrite::Failed;
+        if (offset >= fileLength || static_cast<std::int64_t>(size) > fileLength - offset)
+            return InsideWrite::Outside;
+        return writeAt(offset, data, size) ? InsideWrite::Written : InsideWrite::Failed;
+    }
     // The file's length in bytes; -1 on an error.
     virtual std::int64_t length() = 0;
     // Cuts or extends the file to `newLength` bytes; false on an error.

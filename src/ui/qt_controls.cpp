@@ -238,6 +238,8 @@ void appendLength(std::string& packed, std::size_t length) {
 }
 
 constexpr int kLeftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+// A row holding a text longer than this (a hostile log) sets no room for the others.
+constexpr std::size_t kMaxRowBytesHint = 256;
 
 }  // namespace
 
@@ -298,6 +300,7 @@ void ReportRows::setText(int row, int column, std::string_view text) {
     std::string length;
     appendLength(length, text.size());
     const std::size_t size = packed.size() - (cell.end - cell.begin) + length.size() + text.size();
+    if (size <= kMaxRowBytesHint) rowBytesHint_ = std::max(rowBytesHint_, size);
     if (size > packed.capacity()) {
         // Grown to the exact size rather than doubled: most rows are filled once and kept.
         std::string grown;
@@ -318,9 +321,19 @@ int ReportRows::appendRow() {
     if (rows_.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) return -1;
     const int row = rowCount();
     if (batchDepth_ == 0) beginInsertRows(QModelIndex(), row, row);
-    rows_.emplace_back(titles_.size(), '\0');  // every cell empty
+    std::string& added = rows_.emplace_back(titles_.size(), '\0');  // every cell empty
+    // Room for a row as long as the longest so far: its cells then fill it in place,
+    // one allocation per row instead of one per cell.
+    added.reserve(rowBytesHint_);
     if (batchDepth_ == 0) endInsertRows();
     return row;
+}
+
+void ReportRows::reserveRows(std::int32_t count) {
+    // The room of the row list only (32 bytes a row); a claimed count beyond the bound,
+    // as a damaged header may give, reserves no more than the bound.
+    constexpr std::int32_t kMostRowsReserved = 1 << 20;
+    rows_.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMostRowsReserved)));
 }
 
 void ReportRows::removeAll() {
@@ -446,6 +459,8 @@ int QtReportList::columnWidth(int column) const {
 }
 
 void QtReportList::beginBatch() { table_->beginBatch(); }
+
+void QtReportList::expectRows(std::int32_t count) { table_->rows().reserveRows(count); }
 
 void QtReportList::endBatch() { table_->endBatch(); }
 

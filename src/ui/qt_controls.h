@@ -132,6 +132,8 @@ public:
     std::string_view text(int row, int column) const;
     void setText(int row, int column, std::string_view text);
     int appendRow();  // an empty row at the end; its number, or -1 when no more fit
+    // Room for that many rows, up to a bound.
+    void reserveRows(std::int32_t count);
     void removeAll();
     std::string title(int column) const;
     // Between these, rows change without a word to the views, which reset once at the end:
@@ -143,6 +145,7 @@ public:
 private:
     std::vector<std::string> titles_;
     std::vector<std::string> rows_;
+    std::size_t rowBytesHint_ = 0;  // the longest row yet: the room a new row starts with
     int batchDepth_ = 0;
 };
 
@@ -185,6 +188,7 @@ public:
     int columnWidth(int column) const override;
     void beginBatch() override;
     void endBatch() override;
+    void expectRows(std::int32_t count) override;
 
 private:
     ReportTable* table_;

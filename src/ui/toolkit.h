@@ -4,6 +4,7 @@
 // unless its line says so.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tankora {
@@ -76,6 +77,9 @@ public:
     // Rebuilding many rows: the view may hold its repaints between these two calls.
     virtual void beginBatch() {}
     virtual void endBatch() {}
+    // About `count` rows are coming (a count read from a file: only a hint, never trusted
+    // for more than room); the view may make room for them at once.
+    virtual void expectRows(std::int32_t count) { (void)count; }
 };
 
 class LinkControl {

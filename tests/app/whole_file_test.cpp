@@ -1,6 +1,7 @@
 #include "app/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +41,19 @@ TEST(CreateNewFile, WritesOnlyWhereNothingIs) {
     EXPECT_EQ(readFileBytes(path), "");
     EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"car.mdb"});
     EXPECT_FALSE(createNewFile(home.path() + "/missing/car.mdb", "x"));
+}
+
+TEST(CreateNewFile, LeavesTheFolderUntouchedWhenTheFileExists) {
+    TempHome home;
+    const std::string path = home.path() + "/car.mdb";
+    writeFileBytes(path, "log");
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, home.path().c_str(), longAgo, 0), 0);
+    EXPECT_FALSE(createNewFile(path, "template"));
+    struct stat folder {};
+    ASSERT_EQ(::stat(home.path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mtim.tv_sec, 1000000000) << "no file was made and removed beside the log";
+    EXPECT_EQ(readFileBytes(path), "log");
 }
 
 TEST(ReadWholeFile, TellsAMissingFileFromAnUnreadableOne) {

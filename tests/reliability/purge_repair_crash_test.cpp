@@ -26,8 +26,14 @@ constexpr int kEntries = 12;
 constexpr std::size_t kOdometerAt = 16;
 // Bytes of the stopped write that land: none, the sign byte alone, inside the id, inside
 // the fields, a whole record.
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers every fork is slow: the cuts that reach each kind of slot state.
+constexpr std::size_t kPurgeWriteCuts[] = {0, 3, 40};
+constexpr std::size_t kRepairWriteCuts[] = {0, 40};
+#else
 constexpr std::size_t kPurgeWriteCuts[] = {0, 1, 3, 40, 84};
 constexpr std::size_t kRepairWriteCuts[] = {0, 3, 40};
+#endif
 
 struct Case {
     const char* name;
@@ -190,8 +196,8 @@ TEST_F(PurgeRepairCrash, NoEntryLostOrListedTwiceAndEachRowDeletesItsEntry) {
         checkDeletingEachRow(log);
         if (HasFailure()) return;
     }
-    EXPECT_GT(purgeStops, 40);
-    EXPECT_GT(repairStops, 40);
+    EXPECT_GT(purgeStops, 100);
+    EXPECT_GT(repairStops, 1000);
     EXPECT_EQ(entriesLost, 0);
     RecordProperty("purgeStops", purgeStops);
     RecordProperty("repairStops", repairStops);

@@ -32,6 +32,25 @@ TEST_F(PosixLogFile, ReadsAndWritesAtOffsetsAndReportsTheEndOfTheFile) {
     EXPECT_EQ(bytes(), std::string("0123456789\0", 11));
 }
 
+TEST_F(PosixLogFile, WritesInsideNeverLengthenTheFileAndSeeItGrowOrShrinkElsewhere) {
+    put("0123456789");
+    const auto file = opener->open(path);
+    const auto other = opener->open(path);
+    ASSERT_TRUE(file && other);
+    EXPECT_EQ(file->writeInside(8, "AB", 2), InsideWrite::Written);
+    EXPECT_EQ(file->writeInside(9, "CD", 2), InsideWrite::Outside) << "one byte past the end";
+    EXPECT_EQ(file->writeInside(10, "", 0), InsideWrite::Outside) << "at the end";
+    EXPECT_EQ(file->writeInside(-1, "E", 1), InsideWrite::Outside);
+    EXPECT_EQ(bytes(), "01234567AB");
+    ASSERT_TRUE(other->writeAt(10, "xyz", 3));  // another description appends
+    EXPECT_EQ(file->writeInside(11, "F", 1), InsideWrite::Written);
+    ASSERT_TRUE(other->setLength(4));  // and cuts; a read here tells the new end
+    char buffer[8];
+    EXPECT_EQ(file->readAt(2, buffer, sizeof buffer), 2);
+    EXPECT_EQ(file->writeInside(5, "G", 1), InsideWrite::Outside);
+    EXPECT_EQ(bytes(), "0123");
+}
+
 TEST_F(PosixLogFile, OpensOnlyExistingRegularFilesAndTellsThemApart) {
     EXPECT_EQ(opener->open(path), nullptr);
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -239,6 +239,31 @@ TEST_F(ReportListTest, BatchHoldsRepaints) {
     EXPECT_EQ(list.cellText(499, 0), "499");
 }
 
+TEST_F(ReportListTest, ExpectedRowsAreOnlyAHint) {
+    // A damaged header can claim any count; none of these may allocate it or add rows.
+    for (std::int32_t claimed : {std::numeric_limits<std::int32_t>::max(), -5, 0, 3}) {
+        list.expectRows(claimed);
+        EXPECT_EQ(list.rowCount(), 0);
+    }
+    // Rows filled in place keep their texts whatever the room they started with.
+    list.beginBatch();
+    const std::string longText(300, 'x');
+    for (int r = 0; r < 3; ++r) {
+        const int row = list.appendRow();
+        for (int c = 0; c < list.columnCount(); ++c) list.setCellText(row, c, std::to_string(r * 10 + c));
+    }
+    list.setCellText(1, 1, longText);
+    const int last = list.appendRow();
+    list.setCellText(last, 2, "end");
+    list.endBatch();
+    EXPECT_EQ(list.cellText(0, 2), "2");
+    EXPECT_EQ(list.cellText(1, 1), longText);
+    EXPECT_EQ(list.cellText(1, 2), "12");
+    EXPECT_EQ(list.cellText(2, 0), "20");
+    EXPECT_EQ(list.cellText(last, 0), "");
+    EXPECT_EQ(list.cellText(last, 2), "end");
+}
+
 TEST_F(ReportListTest, ViewHearsOfABatchOnceAtItsEnd) {
     QSignalSpy inserted(table.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
