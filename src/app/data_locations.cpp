@@ -174,7 +174,11 @@ std::string findDataRoot(const Environment& environment) {
 }
 
 std::string findDatabasePath(const Environment& environment, const std::string& productName) {
-    return findDataRoot(environment) + productName + "/" + std::string(kDatabaseFileName);
+    // As chooseDataRoot: a log in the primary root is the log, writable or not.
+    const std::string primaryLog = primaryDataRoot(environment) + productName + "/" + kDatabaseFileName;
+    struct stat info {};
+    if (::stat(primaryLog.c_str(), &info) == 0) return primaryLog;
+    return findDataRoot(environment) + productName + "/" + kDatabaseFileName;
 }
 
 std::string findSettingsPath(const Environment& environment) {

@@ -49,7 +49,7 @@ void MainWindowController::created(MainWindowView& window) {
     const DataRootChoice dataRoot = chooseDataRoot(environment_, appState_.productName);
     appState_.dataFolder = dataRoot.root + appState_.productName;
     createFolder(appState_.dataFolder);
-    appState_.databasePath = appState_.dataFolder + "/" + std::string(kDatabaseFileName);
+    appState_.databasePath = appState_.dataFolder + "/" + kDatabaseFileName;
     // Only a missing file gets the template; whatever exists, even empty, stays as it is.
     const bool newLog = createNewFile(appState_.databasePath, emptyLogTemplate());
     keepDailyCopy(appState_.databasePath, newLog);

@@ -38,7 +38,8 @@ public:
     // Writes all `size` bytes at `offset`; false when any could not be written.
     virtual bool writeAt(std::int64_t offset, const void* data, std::size_t size) = 0;
     // Writes all `size` bytes at `offset` when they lie inside the file, so that it never
-    // lengthens the file. This asks the file's length and writes.
+    // lengthens the file. It asks the length every time: another process's purge may have
+    // shortened the file since our last call, and a write there would leave a partial record.
     virtual InsideWrite writeInside(std::int64_t offset, const void* data, std::size_t size) {
         const std::int64_t fileLength = length();
         if (fileLength < 0) return InsideWrite::Failed;

@@ -16,17 +16,9 @@ bool validRange(std::int64_t offset, std::size_t size) {
            size <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - offset);
 }
 
-// Keeps the length the file was last seen to have (the open's fstat, its own reads,
-// writes and length changes), so that a write inside it (the list refresh's serial, once
-// per record) asks the kernel nothing more; a place beyond it asks. Another process
-// shortens the file only under the whole-file lock (a purge, an open's cut), so between
-// two of our operations; a short read then lowers the known length, and bytes a write
-// may still place past the new end lie past the header's count, where appends write
-// over them and the next open cuts them.
 class PosixLogFile final : public LogFile {
 public:
-    PosixLogFile(int fd, FileIdentity identity, std::int64_t length)
-        : fd_(fd), identity_(identity), knownLength_(length) {}
+    PosixLogFile(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
     ~PosixLogFile() override { ::close(fd_); }
     PosixLogFile(const PosixLogFile&) = delete;
     PosixLogFile& operator=(const PosixLogFile&) = delete;
@@ -44,12 +36,6 @@ public:
             if (n == 0) break;  // end of file
             done += static_cast<std::size_t>(n);
         }
-        const std::int64_t reached = offset + static_cast<std::int64_t>(done);
-        if (done < size) {
-            knownLength_ = reached;  // the end, as of this read
-        } else if (reached > knownLength_) {
-            knownLength_ = reached;
-        }
         return static_cast<std::int64_t>(done);
     }
 
@@ -66,25 +52,13 @@ public:
             if (n == 0) return false;  // no progress: give up rather than spin
             done += static_cast<std::size_t>(n);
         }
-        knownLength_ = std::max<std::int64_t>(knownLength_, offset + static_cast<std::int64_t>(size));
         return true;
-    }
-
-    InsideWrite writeInside(std::int64_t offset, const void* data, std::size_t size) override {
-        if (!validRange(offset, size)) return InsideWrite::Outside;
-        const auto end = offset + static_cast<std::int64_t>(size);
-        const auto outside = [&] { return offset >= knownLength_ || end > knownLength_; };
-        // Past the known length, the file may have grown since (another process's append).
-        if (outside() && length() < 0) return InsideWrite::Failed;
-        if (outside()) return InsideWrite::Outside;
-        return writeAt(offset, data, size) ? InsideWrite::Written : InsideWrite::Failed;
     }
 
     std::int64_t length() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return -1;
-        knownLength_ = static_cast<std::int64_t>(st.st_size);
-        return knownLength_;
+        return static_cast<std::int64_t>(st.st_size);
     }
 
     bool setLength(std::int64_t newLength) override {
@@ -92,7 +66,6 @@ public:
         while (::ftruncate(fd_, static_cast<off_t>(newLength)) != 0) {
             if (errno != EINTR) return false;
         }
-        knownLength_ = newLength;
         return true;
     }
 
@@ -137,7 +110,6 @@ private:
 
     int fd_;
     FileIdentity identity_;
-    std::int64_t knownLength_;
 };
 
 class PosixLogFileOpener final : public LogFileOpener {
@@ -155,8 +127,7 @@ public:
             return nullptr;
         }
         return std::make_unique<PosixLogFile>(
-            fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            static_cast<std::int64_t>(st.st_size));
+            fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
     }
 };
 

@@ -44,10 +44,8 @@ TEST_F(PosixLogFile, WritesInsideNeverLengthenTheFileAndSeeItGrowOrShrinkElsewhe
     EXPECT_EQ(bytes(), "01234567AB");
     ASSERT_TRUE(other->writeAt(10, "xyz", 3));  // another description appends
     EXPECT_EQ(file->writeInside(11, "F", 1), InsideWrite::Written);
-    ASSERT_TRUE(other->setLength(4));  // and cuts; a read here tells the new end
-    char buffer[8];
-    EXPECT_EQ(file->readAt(2, buffer, sizeof buffer), 2);
-    EXPECT_EQ(file->writeInside(5, "G", 1), InsideWrite::Outside);
+    ASSERT_TRUE(other->setLength(4));  // and cuts, as another process's purge does
+    EXPECT_EQ(file->writeInside(5, "G", 1), InsideWrite::Outside) << "seen without a read in between";
     EXPECT_EQ(bytes(), "0123");
 }
 
