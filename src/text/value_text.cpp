@@ -466,6 +466,11 @@ double daysBetween(double later, double earlier) {
     return linearDay(later) - linearDay(earlier);
 }
 
+CalendarDay calendarDay(double dateTime) {
+    const CalendarFields f = calendarFields(dateTime);
+    return {f.year, f.month, f.day};
+}
+
 double dateOnly(double dateTime) { return static_cast<double>(calendarFields(dateTime).dayCount); }
 
 std::string textToBytes(std::string_view text) { return std::string(text); }

@@ -21,6 +21,15 @@ std::string numberToText(double value);
 
 // Brings a date-time into [kFirstValidDate, kLastValidDate]; NaN and +inf go to the top.
 double clampDate(double dateTime);
+// The calendar day a date-time falls on, after rounding to the nearest second (the day
+// dateToText names). Months and days count from 1.
+struct CalendarDay {
+    int year;
+    int month;
+    int day;
+};
+CalendarDay calendarDay(double dateTime);
+
 // "2005年3月7日", then the time of day as far as it is not zero ("12时", "13时5分9秒").
 std::string dateToText(double dateTime);
 
