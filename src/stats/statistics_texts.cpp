@@ -72,6 +72,11 @@ std::string figureText(double value) { return numberToText(roundTo(value, 2)); }
 
 std::string figureText(const std::optional<double>& value) { return value ? figureText(*value) : kNoFigure; }
 
+std::string dayKey(double dateTime) {
+    const CalendarDay day = calendarDay(dateTime);
+    return monthKey(day.year, day.month) + "-" + padded(day.day, 2);
+}
+
 std::string monthKey(int year, int month) { return padded(year, 4) + "-" + padded(month, 2); }
 
 std::string periodName(const PeriodFigures& period) {

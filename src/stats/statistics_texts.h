@@ -25,6 +25,8 @@ extern const std::string kNoFigure;
 std::string figureText(double value);
 std::string figureText(const std::optional<double>& value);
 
+// "2025-03-07", a day as file names carry it.
+std::string dayKey(double dateTime);
 // "2025-03", the month's key in the JSON; "2025年3月" and "2025年" for people.
 std::string monthKey(int year, int month);
 std::string periodName(const PeriodFigures& period);

@@ -37,6 +37,7 @@ TEST(StatisticsTexts, FiguresRoundedAndAbsentOnesSaidSo) {
     EXPECT_EQ(figureText(std::optional<double>()), kNoFigure);
     EXPECT_EQ(monthKey(2025, 3), "2025-03");
     EXPECT_EQ(monthKey(100, 12), "0100-12");
+    EXPECT_EQ(dayKey(kJan05_2025 + 0.75), "2025-01-05");
     EXPECT_EQ(periodName(period(2025, 3)), "2025\xc4\xea" "3\xd4\xc2");  // 2025年3月
     EXPECT_EQ(periodName(period(2025, 0)), "2025\xc4\xea");               // 2025年
 

@@ -1,0 +1,530 @@
+#include "ui/statistics_window.h"
+
+#include <QAbstractItemModel>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QSvgGenerator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "stats/statistics_entries.h"
+#include "stats/statistics_texts.h"
+#include "ui/gbk_qt.h"
+#include "ui/qt_controls.h"
+#include "text/value_text.h"
+#include "ui/qt_message_boxes.h"
+
+namespace tankora {
+namespace {
+
+constexpr int kWindowWidth = 1120;
+constexpr int kWindowHeight = 720;
+constexpr int kFiguresWidth = 340;
+constexpr int kManyCategories = 12;  // beyond this the bar labels stand upright
+
+const QString kWindowTitle = QStringLiteral("统计图表");
+const QString kDateAxisTitle = QStringLiteral("日期");
+const QString kNoData = QStringLiteral("（无数据）");
+const QString kNoValidInterval = QStringLiteral("（无有效区间）");
+const QString kRuleNote = QStringLiteral(
+    "满箱区间：从一次加满到下一次加满，其间所加的油（含未加满的几次）除以这段里程，再乘以 100。"
+    "里程为 0 或倒退的区间无效，不计入油耗。按月、按年的数字依各条记录的日期归组。");
+const QString kCannotOpen = QStringLiteral("无法打开记录文件，下面仍是上次读到的数字：\n");
+const QString kCannotSave = QStringLiteral("无法保存图表：\n");
+
+struct ChartDesign {
+    const char* objectName;
+    QString title;       // month view for the bar charts
+    QString yearTitle;   // year view; empty for the charts over time
+    QString shortName;   // in the default file name
+    QString valueAxis;
+};
+
+const ChartDesign& designOf(StatisticsChart chart) {
+    static const std::array<ChartDesign, 4> designs = {{
+        {"consumptionChart", QStringLiteral("每次满箱油耗"), QString(), QStringLiteral("油耗"),
+         QStringLiteral("油耗（升/百公里）")},
+        {"priceChart", QStringLiteral("油价走势"), QString(), QStringLiteral("油价"), QStringLiteral("油价（元/升）")},
+        {"amountChart", QStringLiteral("每月油费"), QStringLiteral("每年油费"), QStringLiteral("油费"),
+         QStringLiteral("油费（元）")},
+        {"distanceChart", QStringLiteral("每月里程"), QStringLiteral("每年里程"), QStringLiteral("里程"),
+         QStringLiteral("里程（公里）")},
+    }};
+    return designs[static_cast<std::size_t>(chart)];
+}
+
+// A date-time as the chart's time axis takes it: the same wall-clock day in local time.
+qreal chartTime(double date) {
+    const QDateTime shown = toQDateTime(date);
+    return static_cast<qreal>(QDateTime(shown.date(), shown.time()).toMSecsSinceEpoch());
+}
+
+void clearChart(QChart& chart) {
+    chart.removeAllSeries();
+    for (QAbstractAxis* axis : chart.axes()) {
+        chart.removeAxis(axis);
+        delete axis;
+    }
+}
+
+QFont fontOfSize(const QFont& base, int pixels, bool bold = false) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The theme sets its own fonts; the window's CJK face goes back on after it.
+void useWindowFonts(QChart& chart, const QFont& base) {
+    chart.setTitleFont(fontOfSize(base, 14, true));
+    chart.legend()->setFont(fontOfSize(base, 12));
+    for (QAbstractAxis* axis : chart.axes()) {
+        axis->setLabelsFont(fontOfSize(base, 11));
+        axis->setTitleFont(fontOfSize(base, 12));
+    }
+}
+
+QDateTimeAxis* timeAxis(double firstDate, double lastDate) {
+    auto* axis = new QDateTimeAxis;
+    axis->setTitleText(kDateAxisTitle);
+    axis->setFormat(QStringLiteral("yyyy-MM"));
+    axis->setTickCount(6);
+    // One day alone still spans a month, so its point stands inside the plot.
+    const qint64 margin = lastDate - firstDate < 30 ? 15LL * 86400000 : 0;
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chartTime(firstDate)) - margin),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chartTime(lastDate)) + margin));
+    return axis;
+}
+
+QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZero) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    if (fromZero) low = std::min(low, 0.0);
+    if (high - low < 1e-9) {
+        low -= 1;
+        high += 1;
+    }
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.4g"));
+    return axis;
+}
+
+QTableWidget* makeTable(const char* objectName, const QStringList& titles) {
+    auto* table = new QTableWidget(0, static_cast<int>(titles.size()));
+    table->setObjectName(QString::fromUtf8(objectName));
+    table->setHorizontalHeaderLabels(titles);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QTableWidgetItem* cell(const QString& text, bool number) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return item;
+}
+
+QStringList toQStrings(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) list << toQString(text);
+    return list;
+}
+
+void fillPeriodTable(QTableWidget& table, const std::vector<PeriodFigures>& periods) {
+    table.setRowCount(static_cast<int>(periods.size()));
+    for (std::size_t r = 0; r < periods.size(); ++r) {
+        const std::vector<std::string> texts = periodTexts(periods[r]);
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            table.setItem(static_cast<int>(r), static_cast<int>(c), cell(toQString(texts[c]), c > 0));
+        }
+    }
+    table.resizeColumnsToContents();
+}
+
+}  // namespace
+
+struct StatisticsWindow::ChartPanel {
+    QChartView* view = nullptr;
+    QComboBox* period = nullptr;  // 按月 / 按年, on the bar charts only
+    bool byYear() const { return period != nullptr && period->currentIndex() == 1; }
+};
+
+StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* followedList, QWidget* parent)
+    : QWidget(parent, Qt::Window), logPath_(std::move(logPath)) {
+    setObjectName(QStringLiteral("statisticsWindow"));
+    setWindowTitle(kWindowTitle);
+    useWindowFont(*this);
+
+    auto* charts = new QGridLayout;
+    for (std::size_t k = 0; k < kStatisticsCharts.size(); ++k) {
+        charts->addWidget(makePanel(kStatisticsCharts[k]), static_cast<int>(k / 2), static_cast<int>(k % 2));
+    }
+
+    notice_ = new QLabel;
+    notice_->setObjectName(QStringLiteral("orderNotice"));
+    notice_->setWordWrap(true);
+    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice_->hide();
+
+    summaryTable_ = makeTable("figuresTable", {QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
+    yearsTable_ = makeTable("yearsTable", toQStrings(periodTitles(false)));
+    monthsTable_ = makeTable("monthsTable", toQStrings(periodTitles(true)));
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("figuresTabs"));
+    tabs->addTab(summaryTable_, QStringLiteral("概要"));
+    tabs->addTab(yearsTable_, QStringLiteral("按年"));
+    tabs->addTab(monthsTable_, QStringLiteral("按月"));
+
+    auto* rule = new QLabel(kRuleNote);
+    rule->setObjectName(QStringLiteral("ruleNote"));
+    rule->setWordWrap(true);
+
+    auto* figures = new QVBoxLayout;
+    figures->addWidget(notice_);
+    figures->addWidget(tabs, 1);
+    figures->addWidget(rule);
+    auto* figuresBox = new QWidget;
+    figuresBox->setLayout(figures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figuresBox->setMinimumWidth(kFiguresWidth / 2);
+    figuresBox->setMaximumWidth(kFiguresWidth * 2);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(charts, 3);
+    layout->addWidget(figuresBox, 1);
+
+    // Closing only hides the window; Ctrl+T shows it again.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    auto* closeKey2 = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey2, &QShortcut::activated, this, &QWidget::close);
+
+    QSize size(kWindowWidth, kWindowHeight);
+    if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
+
+    if (followedList != nullptr) {
+        connect(followedList, &QAbstractItemModel::modelReset, this, [this] { followChanges(); });
+        connect(followedList, &QAbstractItemModel::layoutChanged, this, [this] { followChanges(); });
+        connect(followedList, &QAbstractItemModel::rowsInserted, this, [this] { followChanges(); });
+        connect(followedList, &QAbstractItemModel::rowsRemoved, this, [this] { followChanges(); });
+        connect(followedList, &QAbstractItemModel::dataChanged, this, [this] { followChanges(); });
+    }
+    saveFolder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (saveFolder_.isEmpty() || !QDir(saveFolder_).exists()) saveFolder_ = QDir::homePath();
+    applyTheme();
+}
+
+StatisticsWindow::~StatisticsWindow() = default;
+
+QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
+    const ChartDesign& design = designOf(chart);
+    auto& panel = panels_[static_cast<std::size_t>(chart)];
+    panel = std::make_unique<ChartPanel>();
+
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    panel->view = new QChartView(new QChart);
+    panel->view->setObjectName(QString::fromUtf8(design.objectName));
+    panel->view->setRenderHint(QPainter::Antialiasing);
+    panel->view->setFocusPolicy(Qt::NoFocus);
+    panel->view->setMinimumSize(240, 180);
+    panel->view->chart()->setAnimationOptions(QChart::NoAnimation);
+    panel->view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    column->addWidget(panel->view, 1);
+
+    auto* row = new QHBoxLayout;
+    if (!design.yearTitle.isEmpty()) {
+        panel->period = new QComboBox;
+        panel->period->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Period"));
+        panel->period->addItems({QStringLiteral("按月"), QStringLiteral("按年")});
+        panel->period->setToolTip(QStringLiteral("按月或按年显示"));
+        connect(panel->period, &QComboBox::currentIndexChanged, this, [this, chart] {
+            drawPerPeriod(chart);
+        });
+        row->addWidget(panel->period);
+    }
+    row->addStretch(1);
+    for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg")}) {
+        auto* save = new QPushButton(QStringLiteral("保存为 %1…").arg(suffix.toUpper()));
+        save->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Save") + suffix.toUpper());
+        save->setAutoDefault(false);
+        connect(save, &QPushButton::clicked, this, [this, chart, suffix] { askAndSave(chart, suffix); });
+        row->addWidget(save);
+    }
+    column->addLayout(row);
+    return box;
+}
+
+StatisticsWindow::ChartPanel& StatisticsWindow::panel(StatisticsChart chart) {
+    return *panels_[static_cast<std::size_t>(chart)];
+}
+
+void StatisticsWindow::followChanges() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    // A refresh changes the list many times over; the log is read once, after it.
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        refresh();
+    });
+}
+
+void StatisticsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) refresh();
+}
+
+void StatisticsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyTheme();
+}
+
+void StatisticsWindow::refresh() {
+    std::vector<FuelRecord> entries;
+    if (!readStatisticsEntries(store_, logPath_, entries)) {
+        notice_->setText(kCannotOpen + pathToQString(logPath_));
+        notice_->show();
+        return;
+    }
+    stale_ = false;
+    statistics_ = computeFuelStatistics(entries, fromQDateTime(QDateTime::currentDateTime()));
+    notice_->setText(toQString(kDatesOutOfOrderNotice));
+    notice_->setVisible(statistics_.datesOutOfOrder);
+    drawCharts();
+    fillTables();
+}
+
+void StatisticsWindow::drawCharts() {
+    drawConsumption();
+    drawPrice();
+    drawPerPeriod(StatisticsChart::AmountPerMonth);
+    drawPerPeriod(StatisticsChart::DistancePerMonth);
+}
+
+void StatisticsWindow::drawConsumption() {
+    const ChartDesign& design = designOf(StatisticsChart::Consumption);
+    QChart& chart = *panel(StatisticsChart::Consumption).view->chart();
+    clearChart(chart);
+
+    // Intervals are formed in stored order; over time they are drawn by date.
+    std::vector<const FullToFullInterval*> valid;
+    for (const FullToFullInterval& interval : statistics_.intervals) {
+        if (interval.valid) valid.push_back(&interval);
+    }
+    std::stable_sort(valid.begin(), valid.end(), [](const FullToFullInterval* a, const FullToFullInterval* b) {
+        return clampDate(a->date) < clampDate(b->date);
+    });
+    chart.setTitle(valid.empty() ? design.title + kNoValidInterval : design.title);
+    if (valid.empty()) return;
+
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(valid.size()));
+    double low = valid.front()->consumption;
+    double high = low;
+    for (const FullToFullInterval* interval : valid) {
+        points.append(QPointF(chartTime(interval->date), interval->consumption));
+        low = std::min(low, interval->consumption);
+        high = std::max(high, interval->consumption);
+    }
+    auto* line = new QLineSeries;
+    line->setName(QStringLiteral("每次满箱"));
+    line->replace(points);
+    line->setPointsVisible(points.size() <= 200);
+    chart.addSeries(line);
+
+    auto* average = new QLineSeries;
+    const double mean = statistics_.averageConsumption.value_or(0.0);
+    average->setName(QStringLiteral("平均 %1 升/百公里").arg(toQString(figureText(mean))));
+    average->append(points.front().x(), mean);
+    average->append(points.back().x(), mean);
+    QPen dashed = average->pen();
+    dashed.setStyle(Qt::DashLine);
+    dashed.setWidth(2);
+    average->setPen(dashed);
+    chart.addSeries(average);
+
+    auto* x = timeAxis(valid.front()->date, valid.back()->date);
+    auto* y = valueAxis(design.valueAxis, low, high, false);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart.series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    useWindowFonts(chart, font());
+}
+
+void StatisticsWindow::drawPrice() {
+    const ChartDesign& design = designOf(StatisticsChart::Price);
+    QChart& chart = *panel(StatisticsChart::Price).view->chart();
+    clearChart(chart);
+    const std::vector<PricePoint>& prices = statistics_.prices;
+    chart.setTitle(prices.empty() ? design.title + kNoData : design.title);
+    chart.legend()->hide();
+    if (prices.empty()) return;
+
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(prices.size()));
+    double low = prices.front().price;
+    double high = low;
+    for (const PricePoint& p : prices) {
+        points.append(QPointF(chartTime(p.date), p.price));
+        low = std::min(low, p.price);
+        high = std::max(high, p.price);
+    }
+    auto* line = new QLineSeries;
+    line->setName(design.title);
+    line->replace(points);
+    line->setPointsVisible(points.size() <= 200);
+    chart.addSeries(line);
+    auto* x = timeAxis(prices.front().date, prices.back().date);
+    auto* y = valueAxis(design.valueAxis, low, high, false);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    line->attachAxis(x);
+    line->attachAxis(y);
+    useWindowFonts(chart, font());
+}
+
+void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
+    const ChartDesign& design = designOf(which);
+    const ChartPanel& shown = panel(which);
+    QChart& chart = *shown.view->chart();
+    clearChart(chart);
+    const bool byYear = shown.byYear();
+    const std::vector<PeriodFigures>& periods = byYear ? statistics_.years : statistics_.months;
+    const QString title = byYear ? design.yearTitle : design.title;
+    chart.setTitle(periods.empty() ? title + kNoData : title);
+    chart.legend()->hide();
+    if (periods.empty()) return;
+
+    auto* set = new QBarSet(title);
+    QStringList categories;
+    double low = 0;
+    double high = 0;
+    for (const PeriodFigures& period : periods) {
+        const double value = which == StatisticsChart::AmountPerMonth ? period.amount : period.distance;
+        *set << value;
+        low = std::min(low, value);
+        high = std::max(high, value);
+        categories << toQString(byYear ? numberToText(static_cast<std::int32_t>(period.year))
+                                       : monthKey(period.year, period.month));
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    chart.addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    x->setTitleText(byYear ? QStringLiteral("年份") : QStringLiteral("月份"));
+    if (categories.size() > kManyCategories) x->setLabelsAngle(-90);
+    auto* y = valueAxis(design.valueAxis, low, high, true);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    useWindowFonts(chart, font());
+}
+
+void StatisticsWindow::fillTables() {
+    const std::vector<StatisticsFigure> figures = summaryFigures(statistics_);
+    summaryTable_->setRowCount(static_cast<int>(figures.size()));
+    for (std::size_t r = 0; r < figures.size(); ++r) {
+        const int row = static_cast<int>(r);
+        summaryTable_->setItem(row, 0, cell(toQString(figures[r].caption), false));
+        summaryTable_->setItem(row, 1, cell(toQString(figures[r].value), true));
+        summaryTable_->setItem(row, 2, cell(toQString(figures[r].unit), false));
+    }
+    summaryTable_->resizeColumnsToContents();
+    fillPeriodTable(*yearsTable_, statistics_.years);
+    fillPeriodTable(*monthsTable_, statistics_.months);
+}
+
+void StatisticsWindow::applyTheme() {
+    // Charts keep their own colours; a dark desktop gets the dark chart theme.
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    for (const auto& shown : panels_) {
+        QChart& chart = *shown->view->chart();
+        chart.setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        useWindowFonts(chart, font());
+    }
+}
+
+QString StatisticsWindow::defaultFileName(StatisticsChart chart, const QString& suffix) const {
+    const ChartDesign& design = designOf(chart);
+    const bool byYear = panels_[static_cast<std::size_t>(chart)]->byYear();
+    const QString name = design.yearTitle.isEmpty() ? design.shortName : (byYear ? design.yearTitle : design.title);
+    const QString today = QString::fromStdString(dayKey(fromQDateTime(QDateTime::currentDateTime())));
+    return name + QLatin1Char('-') + today + QLatin1Char('.') + suffix;
+}
+
+bool StatisticsWindow::saveChart(StatisticsChart chart, const QString& path) {
+    QChartView& view = *panel(chart).view;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(view.size());
+        svg.setViewBox(QRect(QPoint(0, 0), view.size()));
+        svg.setTitle(view.chart()->title());
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        view.render(&painter);
+        if (!painter.end()) return false;
+        const QFileInfo written(path);
+        return written.exists() && written.size() > 0;
+    }
+    return view.grab().save(path, "PNG");
+}
+
+void StatisticsWindow::askAndSave(StatisticsChart chart, const QString& suffix) {
+    const QString filter = suffix == QStringLiteral("svg") ? QStringLiteral("SVG 图像 (*.svg)")
+                                                           : QStringLiteral("PNG 图像 (*.png)");
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"),
+                                                QDir(saveFolder_).filePath(defaultFileName(chart, suffix)), filter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0) path += QLatin1Char('.') + suffix;
+    saveFolder_ = QFileInfo(path).absolutePath();
+    if (!saveChart(chart, path)) {
+        QtMessageBoxes().showMessage(toGbk(kCannotSave + path), std::string(), MessageIcon::Information,
+                                     MessageButtons::Ok);
+    }
+}
+
+}  // namespace tankora
