@@ -4,6 +4,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QSvgGenerator>
@@ -48,7 +50,8 @@ namespace {
 constexpr int kWindowWidth = 1120;
 constexpr int kWindowHeight = 720;
 constexpr int kFiguresWidth = 340;
-constexpr int kManyCategories = 12;  // beyond this the bar labels stand upright
+constexpr int kManyCategories = 12;
+const QColor kAverageLineColour(0xe4, 0x57, 0x2e);  // beyond this the bar labels stand upright
 
 const QString kWindowTitle = QStringLiteral("统计图表");
 const QString kDateAxisTitle = QStringLiteral("日期");
@@ -138,6 +141,39 @@ QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZe
     return axis;
 }
 
+QString yearLabel(int year) { return toQString(numberToText(static_cast<std::int32_t>(year))); }
+
+QBarCategoryAxis* yearAxis(const std::vector<PeriodFigures>& years) {
+    auto* axis = new QBarCategoryAxis;
+    for (const PeriodFigures& year : years) axis->append(yearLabel(year.year));
+    axis->setTitleText(QStringLiteral("年份"));
+    if (years.size() > kManyCategories) axis->setLabelsAngle(-90);
+    return axis;
+}
+
+// A few months get a label each; more are labelled by year, each year's name under its
+// months, so the labels stay readable however long the log.
+QAbstractAxis* monthAxis(const std::vector<PeriodFigures>& months) {
+    if (months.size() <= kManyCategories) {
+        auto* axis = new QBarCategoryAxis;
+        for (const PeriodFigures& month : months) axis->append(toQString(monthKey(month.year, month.month)));
+        axis->setTitleText(QStringLiteral("月份"));
+        return axis;
+    }
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    axis->setStartValue(-0.5);
+    for (std::size_t k = 0; k < months.size(); ++k) {
+        if (k + 1 == months.size() || months[k + 1].year != months[k].year) {
+            axis->append(yearLabel(months[k].year), static_cast<double>(k) + 0.5);
+        }
+    }
+    axis->setRange(-0.5, static_cast<double>(months.size()) - 0.5);
+    axis->setTitleText(QStringLiteral("月份（按年标注）"));
+    axis->setGridLineVisible(false);
+    return axis;
+}
+
 QTableWidget* makeTable(const char* objectName, const QStringList& titles) {
     auto* table = new QTableWidget(0, static_cast<int>(titles.size()));
     table->setObjectName(QString::fromUtf8(objectName));
@@ -218,7 +254,6 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     auto* figuresBox = new QWidget;
     figuresBox->setLayout(figures);
     figures->setContentsMargins(0, 0, 0, 0);
-    figuresBox->setMinimumWidth(kFiguresWidth / 2);
     figuresBox->setMaximumWidth(kFiguresWidth * 2);
 
     auto* layout = new QHBoxLayout(this);
@@ -234,6 +269,7 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     QSize size(kWindowWidth, kWindowHeight);
     if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
+    centreOnScreen(*this);
 
     if (followedList != nullptr) {
         connect(followedList, &QAbstractItemModel::modelReset, this, [this] { followChanges(); });
@@ -267,6 +303,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
     column->addWidget(panel->view, 1);
 
     auto* row = new QHBoxLayout;
+    row->addStretch(1);
     if (!design.yearTitle.isEmpty()) {
         panel->period = new QComboBox;
         panel->period->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Period"));
@@ -277,7 +314,6 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         });
         row->addWidget(panel->period);
     }
-    row->addStretch(1);
     for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg")}) {
         auto* save = new QPushButton(QStringLiteral("保存为 %1…").arg(suffix.toUpper()));
         save->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Save") + suffix.toUpper());
@@ -375,11 +411,12 @@ void StatisticsWindow::drawConsumption() {
     average->setName(QStringLiteral("平均 %1 升/百公里").arg(toQString(figureText(mean))));
     average->append(points.front().x(), mean);
     average->append(points.back().x(), mean);
-    QPen dashed = average->pen();
+    chart.addSeries(average);
+    // After the theme has coloured it: a dashed line that stands out on light and dark.
+    QPen dashed(kAverageLineColour);
     dashed.setStyle(Qt::DashLine);
     dashed.setWidth(2);
     average->setPen(dashed);
-    chart.addSeries(average);
 
     auto* x = timeAxis(valid.front()->date, valid.back()->date);
     auto* y = valueAxis(design.valueAxis, low, high, false);
@@ -437,7 +474,6 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     if (periods.empty()) return;
 
     auto* set = new QBarSet(title);
-    QStringList categories;
     double low = 0;
     double high = 0;
     for (const PeriodFigures& period : periods) {
@@ -445,16 +481,11 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
         *set << value;
         low = std::min(low, value);
         high = std::max(high, value);
-        categories << toQString(byYear ? numberToText(static_cast<std::int32_t>(period.year))
-                                       : monthKey(period.year, period.month));
     }
     auto* series = new QBarSeries;
     series->append(set);
     chart.addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    x->setTitleText(byYear ? QStringLiteral("年份") : QStringLiteral("月份"));
-    if (categories.size() > kManyCategories) x->setLabelsAngle(-90);
+    QAbstractAxis* x = byYear ? yearAxis(periods) : monthAxis(periods);
     auto* y = valueAxis(design.valueAxis, low, high, true);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
@@ -473,6 +504,14 @@ void StatisticsWindow::fillTables() {
         summaryTable_->setItem(row, 2, cell(toQString(figures[r].unit), false));
     }
     summaryTable_->resizeColumnsToContents();
+    // Wide enough for every caption, value and unit without a sideways scroll.
+    int width = 2 * summaryTable_->frameWidth() + summaryTable_->verticalScrollBar()->sizeHint().width();
+    const QAbstractItemView& view = *summaryTable_;
+    for (int c = 0; c < summaryTable_->columnCount(); ++c) {
+        width += std::max(view.sizeHintForColumn(c), summaryTable_->horizontalHeader()->sectionSizeHint(c));
+    }
+    summaryTable_->setMinimumWidth(width);
+    summaryTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fillPeriodTable(*yearsTable_, statistics_.years);
     fillPeriodTable(*monthsTable_, statistics_.months);
 }
