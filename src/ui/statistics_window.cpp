@@ -51,6 +51,7 @@ constexpr int kWindowWidth = 1120;
 constexpr int kWindowHeight = 720;
 constexpr int kFiguresWidth = 340;
 constexpr int kManyCategories = 12;
+constexpr int kRowsMeasured = 100;
 const QColor kAverageLineColour(0xe4, 0x57, 0x2e);  // beyond this the bar labels stand upright
 
 const QString kWindowTitle = QStringLiteral("统计图表");
@@ -84,11 +85,23 @@ const ChartDesign& designOf(StatisticsChart chart) {
     return designs[static_cast<std::size_t>(chart)];
 }
 
-// A date-time as the chart's time axis takes it: the same wall-clock day in local time.
-qreal chartTime(double date) {
-    const QDateTime shown = toQDateTime(date);
-    return static_cast<qreal>(QDateTime(shown.date(), shown.time()).toMSecsSinceEpoch());
-}
+// Day 25569 is 1970-01-01, where the chart's clock starts.
+constexpr double kUnixEpochDate = 25569.0;
+constexpr double kMillisecondsPerDay = 86400000.0;
+
+// A date-time as the chart's time axis takes it: milliseconds since 1970 in UTC, moved by
+// the local offset of today, since the axis names the days in local time. One offset for
+// every point keeps the thousands of points cheap; a summer hour cannot move a day.
+class ChartClock {
+public:
+    ChartClock() : localOffset_(QDateTime::currentDateTime().offsetFromUtc() * 1000.0) {}
+    qreal time(double date) const {
+        return daysBetween(clampDate(date), kUnixEpochDate) * kMillisecondsPerDay - localOffset_;
+    }
+
+private:
+    double localOffset_;
+};
 
 void clearChart(QChart& chart) {
     chart.removeAllSeries();
@@ -115,15 +128,15 @@ void useWindowFonts(QChart& chart, const QFont& base) {
     }
 }
 
-QDateTimeAxis* timeAxis(double firstDate, double lastDate) {
+QDateTimeAxis* timeAxis(const ChartClock& clock, double firstDate, double lastDate) {
     auto* axis = new QDateTimeAxis;
     axis->setTitleText(kDateAxisTitle);
     axis->setFormat(QStringLiteral("yyyy-MM"));
     axis->setTickCount(6);
     // One day alone still spans a month, so its point stands inside the plot.
     const qint64 margin = lastDate - firstDate < 30 ? 15LL * 86400000 : 0;
-    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chartTime(firstDate)) - margin),
-                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chartTime(lastDate)) + margin));
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.time(firstDate)) - margin),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.time(lastDate)) + margin));
     return axis;
 }
 
@@ -174,21 +187,22 @@ QAbstractAxis* monthAxis(const std::vector<PeriodFigures>& months) {
     return axis;
 }
 
-QTableWidget* makeTable(const char* objectName, const QStringList& titles) {
-    auto* table = new QTableWidget(0, static_cast<int>(titles.size()));
-    table->setObjectName(QString::fromUtf8(objectName));
-    table->setHorizontalHeaderLabels(titles);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setWordWrap(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    return table;
+void setUpTable(QTableView& table, const char* objectName) {
+    table.setObjectName(QString::fromUtf8(objectName));
+    table.verticalHeader()->hide();
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setWordWrap(false);
+    table.horizontalHeader()->setStretchLastSection(true);
+    // Widths from the first rows only: a long log has thousands of months.
+    table.horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
 }
+
+Qt::Alignment cellAlignment(bool number) { return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; }
 
 QTableWidgetItem* cell(const QString& text, bool number) {
     auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    item->setTextAlignment(cellAlignment(number));
     return item;
 }
 
@@ -198,18 +212,43 @@ QStringList toQStrings(const std::vector<std::string>& texts) {
     return list;
 }
 
-void fillPeriodTable(QTableWidget& table, const std::vector<PeriodFigures>& periods) {
-    table.setRowCount(static_cast<int>(periods.size()));
-    for (std::size_t r = 0; r < periods.size(); ++r) {
-        const std::vector<std::string> texts = periodTexts(periods[r]);
-        for (std::size_t c = 0; c < texts.size(); ++c) {
-            table.setItem(static_cast<int>(r), static_cast<int>(c), cell(toQString(texts[c]), c > 0));
-        }
-    }
-    table.resizeColumnsToContents();
-}
-
 }  // namespace
+
+// The months or years as table rows; a cell's text is made only when it is shown, so a
+// log of thousands of months fills its table at once.
+class StatisticsWindow::PeriodRows : public QAbstractTableModel {
+public:
+    PeriodRows(bool months, QObject* parent) : QAbstractTableModel(parent), titles_(toQStrings(periodTitles(months))) {}
+
+    void setPeriods(const std::vector<PeriodFigures>& periods) {
+        beginResetModel();
+        periods_ = periods;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(periods_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(cellAlignment(index.column() > 0));
+        if (role != Qt::DisplayRole) return {};
+        const std::vector<std::string> texts = periodTexts(periods_[static_cast<std::size_t>(index.row())]);
+        return toQString(texts.at(static_cast<std::size_t>(index.column())));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) {
+            return QAbstractTableModel::headerData(section, orientation, role);
+        }
+        return titles_.at(section);
+    }
+
+private:
+    QStringList titles_;
+    std::vector<PeriodFigures> periods_;
+};
 
 struct StatisticsWindow::ChartPanel {
     QChartView* view = nullptr;
@@ -234,9 +273,17 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notice_->hide();
 
-    summaryTable_ = makeTable("figuresTable", {QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
-    yearsTable_ = makeTable("yearsTable", toQStrings(periodTitles(false)));
-    monthsTable_ = makeTable("monthsTable", toQStrings(periodTitles(true)));
+    summaryTable_ = new QTableWidget(0, 3);
+    setUpTable(*summaryTable_, "figuresTable");
+    summaryTable_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
+    yearsTable_ = new QTableView;
+    setUpTable(*yearsTable_, "yearsTable");
+    yearRows_ = new PeriodRows(false, yearsTable_);
+    yearsTable_->setModel(yearRows_);
+    monthsTable_ = new QTableView;
+    setUpTable(*monthsTable_, "monthsTable");
+    monthRows_ = new PeriodRows(true, monthsTable_);
+    monthsTable_->setModel(monthRows_);
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("figuresTabs"));
     tabs->addTab(summaryTable_, QStringLiteral("概要"));
@@ -391,12 +438,13 @@ void StatisticsWindow::drawConsumption() {
     chart.setTitle(valid.empty() ? design.title + kNoValidInterval : design.title);
     if (valid.empty()) return;
 
+    const ChartClock clock;
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(valid.size()));
     double low = valid.front()->consumption;
     double high = low;
     for (const FullToFullInterval* interval : valid) {
-        points.append(QPointF(chartTime(interval->date), interval->consumption));
+        points.append(QPointF(clock.time(interval->date), interval->consumption));
         low = std::min(low, interval->consumption);
         high = std::max(high, interval->consumption);
     }
@@ -418,7 +466,7 @@ void StatisticsWindow::drawConsumption() {
     dashed.setWidth(2);
     average->setPen(dashed);
 
-    auto* x = timeAxis(valid.front()->date, valid.back()->date);
+    auto* x = timeAxis(clock, valid.front()->date, valid.back()->date);
     auto* y = valueAxis(design.valueAxis, low, high, false);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
@@ -438,12 +486,13 @@ void StatisticsWindow::drawPrice() {
     chart.legend()->hide();
     if (prices.empty()) return;
 
+    const ChartClock clock;
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(prices.size()));
     double low = prices.front().price;
     double high = low;
     for (const PricePoint& p : prices) {
-        points.append(QPointF(chartTime(p.date), p.price));
+        points.append(QPointF(clock.time(p.date), p.price));
         low = std::min(low, p.price);
         high = std::max(high, p.price);
     }
@@ -452,7 +501,7 @@ void StatisticsWindow::drawPrice() {
     line->replace(points);
     line->setPointsVisible(points.size() <= 200);
     chart.addSeries(line);
-    auto* x = timeAxis(prices.front().date, prices.back().date);
+    auto* x = timeAxis(clock, prices.front().date, prices.back().date);
     auto* y = valueAxis(design.valueAxis, low, high, false);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
@@ -512,8 +561,10 @@ void StatisticsWindow::fillTables() {
     }
     summaryTable_->setMinimumWidth(width);
     summaryTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillPeriodTable(*yearsTable_, statistics_.years);
-    fillPeriodTable(*monthsTable_, statistics_.months);
+    yearRows_->setPeriods(statistics_.years);
+    yearsTable_->resizeColumnsToContents();
+    monthRows_->setPeriods(statistics_.months);
+    monthsTable_->resizeColumnsToContents();
 }
 
 void StatisticsWindow::applyTheme() {

@@ -15,6 +15,7 @@ class QAbstractItemModel;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QTableView;
 class QTableWidget;
 
 namespace tankora {
@@ -50,6 +51,7 @@ protected:
 
 private:
     struct ChartPanel;
+    class PeriodRows;
     QWidget* makePanel(StatisticsChart chart);
     void followChanges();
     void drawCharts();
@@ -68,8 +70,10 @@ private:
     bool stale_ = true;  // the log changed while the window was hidden
     QLabel* notice_ = nullptr;
     QTableWidget* summaryTable_ = nullptr;
-    QTableWidget* yearsTable_ = nullptr;
-    QTableWidget* monthsTable_ = nullptr;
+    QTableView* yearsTable_ = nullptr;
+    QTableView* monthsTable_ = nullptr;
+    PeriodRows* yearRows_ = nullptr;
+    PeriodRows* monthRows_ = nullptr;
     std::array<std::unique_ptr<ChartPanel>, 4> panels_;
     QString saveFolder_;
 };

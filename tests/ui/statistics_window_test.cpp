@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "log/log_refresh.h"
@@ -103,10 +104,10 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
 
     QChart& amount = chartNamed(*window, "amountChart");
     EXPECT_EQ(amount.title(), QStringLiteral("每月油费"));
-    QBarSet* months = qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0);
-    ASSERT_EQ(months->count(), 2);
-    EXPECT_DOUBLE_EQ(months->at(0), 540);
-    EXPECT_DOUBLE_EQ(months->at(1), 610);
+    QBarSet* amounts = qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0);
+    ASSERT_EQ(amounts->count(), 2);
+    EXPECT_DOUBLE_EQ(amounts->at(0), 540);
+    EXPECT_DOUBLE_EQ(amounts->at(1), 610);
     // The year view of the same chart.
     auto* period = findControl<QComboBox>(*window, "amountChartPeriod");
     period->setCurrentIndex(1);
@@ -121,10 +122,14 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     EXPECT_EQ(figure(*window, QStringLiteral("平均油耗")), std::make_pair(QStringLiteral("8.08"), QStringLiteral("升/百公里")));
     EXPECT_EQ(figure(*window, QStringLiteral("有效满箱区间")), std::make_pair(QStringLiteral("3"), QStringLiteral("个")));
     EXPECT_EQ(figure(*window, QStringLiteral("总油费")), std::make_pair(QStringLiteral("1150"), QStringLiteral("元")));
-    auto* monthsTable = findControl<QTableWidget>(*window, "monthsTable");
-    ASSERT_EQ(monthsTable->rowCount(), 2);
-    EXPECT_EQ(monthsTable->item(1, 0)->text(), QStringLiteral("2025年1月"));
-    EXPECT_EQ(monthsTable->horizontalHeaderItem(2)->text(), QStringLiteral("油费(元)"));
+    const QAbstractItemModel* months = findControl<QTableView>(*window, "monthsTable")->model();
+    ASSERT_EQ(months->rowCount(), 2);
+    EXPECT_EQ(months->index(1, 0).data().toString(), QStringLiteral("2025年1月"));
+    EXPECT_EQ(months->index(1, 2).data().toString(), QStringLiteral("610"));
+    EXPECT_EQ(months->headerData(2, Qt::Horizontal).toString(), QStringLiteral("油费(元)"));
+    const QAbstractItemModel* years = findControl<QTableView>(*window, "yearsTable")->model();
+    ASSERT_EQ(years->rowCount(), 2);
+    EXPECT_EQ(years->index(0, 4).data().toString(), QStringLiteral("7.71"));  // 540 yuan / 70 L
     EXPECT_FALSE(findControl<QLabel>(*window, "orderNotice")->isVisible());
 }
 
