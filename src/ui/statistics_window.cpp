@@ -52,11 +52,13 @@ constexpr int kWindowHeight = 720;
 constexpr int kFiguresWidth = 340;
 constexpr int kManyCategories = 12;
 constexpr int kRowsMeasured = 100;
+constexpr std::size_t kMostMonthsDrawn = 120;
 const QColor kAverageLineColour(0xe4, 0x57, 0x2e);  // beyond this the bar labels stand upright
 
 const QString kWindowTitle = QStringLiteral("统计图表");
 const QString kDateAxisTitle = QStringLiteral("日期");
 const QString kNoData = QStringLiteral("（无数据）");
+const QString kLatestMonthsOnly = QStringLiteral("（最近120个月）");
 const QString kNoValidInterval = QStringLiteral("（无有效区间）");
 const QString kRuleNote = QStringLiteral(
     "满箱区间：从一次加满到下一次加满，其间所加的油（含未加满的几次）除以这段里程，再乘以 100。"
@@ -516,8 +518,14 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     QChart& chart = *shown.view->chart();
     clearChart(chart);
     const bool byYear = shown.byYear();
-    const std::vector<PeriodFigures>& periods = byYear ? statistics_.years : statistics_.months;
-    const QString title = byYear ? design.yearTitle : design.title;
+    const std::vector<PeriodFigures>& all = byYear ? statistics_.years : statistics_.months;
+    // Beyond ten years of months a bar is thinner than a pixel: the month view keeps the
+    // latest ten years and says so; the year view and the months table keep them all.
+    const bool cut = !byYear && all.size() > kMostMonthsDrawn;
+    const std::vector<PeriodFigures> periods(
+        cut ? all.end() - static_cast<std::ptrdiff_t>(kMostMonthsDrawn) : all.begin(), all.end());
+    QString title = byYear ? design.yearTitle : design.title;
+    if (cut) title += kLatestMonthsOnly;
     chart.setTitle(periods.empty() ? title + kNoData : title);
     chart.legend()->hide();
     if (periods.empty()) return;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -131,6 +132,31 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     ASSERT_EQ(years->rowCount(), 2);
     EXPECT_EQ(years->index(0, 4).data().toString(), QStringLiteral("7.71"));  // 540 yuan / 70 L
     EXPECT_FALSE(findControl<QLabel>(*window, "orderNotice")->isVisible());
+}
+
+TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDrawn) {
+    // A full fill about every month for ten years and more, from January 2010 (day 40179).
+    std::vector<FuelRecord> entries;
+    for (int month = 0; month < 130; ++month) {
+        entries.push_back(entry(40179 + month * 30.44, 10000 + 800.0 * month, 50, 350));
+    }
+    log.add(entries);
+    open();
+    QChart& amount = chartNamed(*window, "amountChart");
+    EXPECT_EQ(amount.title(), QStringLiteral("每月油费（最近120个月）"));
+    EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 120);
+    auto* byYear = qobject_cast<QCategoryAxis*>(amount.axes(Qt::Horizontal).at(0));
+    ASSERT_NE(byYear, nullptr);
+    EXPECT_EQ(byYear->categoriesLabels().first(), QStringLiteral("2010"));
+    EXPECT_EQ(byYear->categoriesLabels().last(), QStringLiteral("2020"));
+    // The table keeps every month.
+    const int monthRows = findControl<QTableView>(*window, "monthsTable")->model()->rowCount();
+    EXPECT_GT(monthRows, 120);
+    EXPECT_EQ(static_cast<std::size_t>(monthRows), window->statistics().months.size());
+
+    findControl<QComboBox>(*window, "amountChartPeriod")->setCurrentIndex(1);
+    EXPECT_EQ(amount.title(), QStringLiteral("每年油费"));
+    EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 11);
 }
 
 TEST_F(StatisticsWindowTest, EmptyLogSaysSoWithoutNumbersThatMeanNothing) {
