@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "stats/local_today.h"
 #include "stats/stats_fixtures.h"
+#include "text/value_text.h"
 
 namespace tankora::testing {
 namespace {
@@ -194,6 +198,20 @@ TEST(LastTwelveMonths, EndWithTheMonthOfToday) {
         ASSERT_EQ(r.costPer100Km.has_value(), c.costPer100Km.has_value());
         if (c.costPer100Km) { EXPECT_DOUBLE_EQ(*r.costPer100Km, *c.costPer100Km); }
     }
+}
+
+TEST(LastTwelveMonths, TodayIsTheLocalWallClock) {
+    const double now = localDateTimeNow();
+    // After the day this was written, and the day the clock says in this zone.
+    EXPECT_GT(now, 46000.0);
+    const time_t seconds = ::time(nullptr);
+    tm local{};
+    ASSERT_NE(::localtime_r(&seconds, &local), nullptr);
+    const CalendarDay day = calendarDay(now);
+    // Around midnight the two readings may straddle it; a day either way is the same clock.
+    EXPECT_EQ(day.year * 400 + day.month * 32 + day.day,
+              (local.tm_year + 1900) * 400 + (local.tm_mon + 1) * 32 + local.tm_mday)
+        << "unless run at midnight";
 }
 
 TEST(EdgeCases, NoFigureIsEverNaNOrInfinite) {
