@@ -39,9 +39,9 @@
 
 #include "stats/statistics_entries.h"
 #include "stats/statistics_texts.h"
+#include "text/value_text.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_controls.h"
-#include "text/value_text.h"
 #include "ui/qt_message_boxes.h"
 
 namespace tankora {
@@ -50,10 +50,10 @@ namespace {
 constexpr int kWindowWidth = 1120;
 constexpr int kWindowHeight = 720;
 constexpr int kFiguresWidth = 340;
-constexpr int kManyCategories = 12;
-constexpr int kRowsMeasured = 100;
+constexpr int kManyCategories = 12;   // beyond this the bar labels stand upright
+constexpr int kRowsMeasured = 100;    // rows a table measures for its column widths
 constexpr std::size_t kMostMonthsDrawn = 120;
-const QColor kAverageLineColour(0xe4, 0x57, 0x2e);  // beyond this the bar labels stand upright
+const QColor kAverageLineColour(0xe4, 0x57, 0x2e);
 
 const QString kWindowTitle = QStringLiteral("统计图表");
 const QString kDateAxisTitle = QStringLiteral("日期");
@@ -128,6 +128,17 @@ void useWindowFonts(QChart& chart, const QFont& base) {
         axis->setLabelsFont(fontOfSize(base, 11));
         axis->setTitleFont(fontOfSize(base, 12));
     }
+}
+
+// Every series of the chart on the time or period axis below and the value axis left.
+void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& font) {
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart.series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    useWindowFonts(chart, font);
 }
 
 QDateTimeAxis* timeAxis(const ChartClock& clock, double firstDate, double lastDate) {
@@ -310,10 +321,9 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     layout->addWidget(figuresBox, 1);
 
     // Closing only hides the window; Ctrl+T shows it again.
-    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-    auto* closeKey2 = new QShortcut(QKeySequence::Close, this);
-    connect(closeKey2, &QShortcut::activated, this, &QWidget::close);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+    }
 
     QSize size(kWindowWidth, kWindowHeight);
     if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
@@ -470,13 +480,7 @@ void StatisticsWindow::drawConsumption() {
 
     auto* x = timeAxis(clock, valid.front()->date, valid.back()->date);
     auto* y = valueAxis(design.valueAxis, low, high, false);
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* series : chart.series()) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-    useWindowFonts(chart, font());
+    showOnAxes(chart, x, y, font());
 }
 
 void StatisticsWindow::drawPrice() {
@@ -505,11 +509,7 @@ void StatisticsWindow::drawPrice() {
     chart.addSeries(line);
     auto* x = timeAxis(clock, prices.front().date, prices.back().date);
     auto* y = valueAxis(design.valueAxis, low, high, false);
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    line->attachAxis(x);
-    line->attachAxis(y);
-    useWindowFonts(chart, font());
+    showOnAxes(chart, x, y, font());
 }
 
 void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
@@ -544,11 +544,7 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     chart.addSeries(series);
     QAbstractAxis* x = byYear ? yearAxis(periods) : monthAxis(periods);
     auto* y = valueAxis(design.valueAxis, low, high, true);
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    useWindowFonts(chart, font());
+    showOnAxes(chart, x, y, font());
 }
 
 void StatisticsWindow::fillTables() {
