@@ -168,6 +168,7 @@ FuelStatistics computeFuelStatistics(const std::vector<FuelRecord>& entries, dou
         s.totalAmount += usableOrZero(entries[i].amount);
         if (i > 0 && clampDate(entries[i].date) < clampDate(entries[i - 1].date)) s.datesOutOfOrder = true;
     }
+    s.averagePrice = finiteRatio(s.totalAmount, s.totalLitres, 1.0);
     findIntervals(entries, s);
     summariseIntervals(s);
     groupByDate(entries, today, s);

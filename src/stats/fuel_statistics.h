@@ -65,6 +65,7 @@ struct FuelStatistics {
     double totalLitres = 0.0;  // every entry
     double totalAmount = 0.0;
     double totalDistance = 0.0;  // sum of the months' distances
+    std::optional<double> averagePrice;  // totalAmount / totalLitres, when litres > 0
     std::vector<PeriodFigures> months;  // in date order, only months with entries
     std::vector<PeriodFigures> years;
     RecentFigures lastTwelveMonths;

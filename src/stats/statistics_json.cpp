@@ -57,6 +57,7 @@ std::string statisticsJson(const FuelStatistics& s) {
     object["total_litres"] = figure(s.totalLitres);
     object["total_amount"] = figure(s.totalAmount);
     object["total_distance"] = figure(s.totalDistance);
+    object["average_price"] = figure(s.averagePrice);
     object["dates_out_of_order"] = s.datesOutOfOrder;
     object["last_12_months"] = std::move(recentObject);
     object["years"] = periodArray(s.years);

@@ -135,6 +135,7 @@ TEST(MonthsAndYears, AcrossTheTurnOfTheYear) {
     EXPECT_DOUBLE_EQ(s.totalLitres, 145);
     EXPECT_DOUBLE_EQ(s.totalAmount, 1150);
     EXPECT_DOUBLE_EQ(s.totalDistance, 1300);
+    EXPECT_DOUBLE_EQ(*s.averagePrice, 1150.0 / 145);
     EXPECT_FALSE(s.datesOutOfOrder);
 }
 
@@ -224,6 +225,8 @@ TEST(EdgeCases, NoFigureIsEverNaNOrInfinite) {
         {full(nan, nan, nan, nan), full(inf, inf, -inf, -inf), full(1e300, 1e300, 1e300, 1e300)},
         {full(1000, 40), full(1000 + 1e-300, 40), full(-1e15, 1e15, kDec20_2024, -1e15), full(1e15, 1e15)},
         {full(0, 40), full(5e-324, 40)},
+        // Money over next to no litres: the average price would be an infinity.
+        {full(1000, 1e-300, kDec20_2024, 1e15)},
     };
     for (std::size_t k = 0; k < logs.size(); ++k) {
         SCOPED_TRACE(k);
@@ -232,6 +235,7 @@ TEST(EdgeCases, NoFigureIsEverNaNOrInfinite) {
         auto finiteOrAbsent = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
         EXPECT_TRUE(finite(s.totalLitres) && finite(s.totalAmount) && finite(s.totalDistance));
         EXPECT_TRUE(finiteOrAbsent(s.averageConsumption));
+        EXPECT_TRUE(finiteOrAbsent(s.averagePrice));
         for (const FullToFullInterval& i : s.intervals) {
             EXPECT_TRUE(finite(i.litres) && finite(i.distance) && finite(i.consumption));
             if (i.valid) { EXPECT_GT(i.distance, 0); }
