@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Builds the Debian package from a build tree into a temporary folder and checks what a
 user's apt would get: the files in their usual places, a stripped program, a desktop entry
-whose command and icon are in the package, and Depends naming the Qt 6 runtime, its
-platform plugins and a CJK font.
+whose command and icon are in the package, Depends naming the Qt 6 runtime, its platform
+plugins, its Chinese translation and a CJK font, and the licence and changelog where
+Debian keeps them: the licence the repository's LICENSE grants, the changelog naming the
+package's version.
 
     check_package.py BUILD_DIR
 """
 
 import configparser
+import gzip
 import os
 import re
 import shutil
@@ -19,10 +22,46 @@ import xml.etree.ElementTree as ElementTree
 DESKTOP = "usr/share/applications/tankora.desktop"
 METAINFO = "usr/share/metainfo/io.github.tankora.Tankora.metainfo.xml"
 PROGRAM = "usr/bin/tankora"
-EXPECTED_FILES = [PROGRAM, DESKTOP, "usr/share/icons/hicolor/scalable/apps/tankora.svg", METAINFO]
+COPYRIGHT = "usr/share/doc/tankora/copyright"
+CHANGELOG = "usr/share/doc/tankora/changelog.Debian.gz"
+EXPECTED_FILES = [PROGRAM, DESKTOP, "usr/share/icons/hicolor/scalable/apps/tankora.svg", METAINFO, COPYRIGHT,
+                  CHANGELOG]
 # Each wanted dependency, as alternatives any one of which must be named.
-EXPECTED_DEPENDS = [("libqt6core6",), ("libqt6gui6",), ("libqt6widgets6",), ("qt6-qpa-plugins",),
-                    ("fonts-wqy-microhei", "fonts-noto-cjk")]
+EXPECTED_DEPENDS = [("libqt6core6",), ("libqt6gui6",), ("libqt6widgets6",), ("libqt6svg6",), ("qt6-qpa-plugins",),
+                    ("qt6-translations-l10n",), ("fonts-wqy-microhei", "fonts-noto-cjk")]
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "LICENSE")
+
+
+def words(text):
+    """A licence text's words, whatever its line breaks and the copyright file's " ." lines."""
+    return [word for word in text.split() if word != "."]
+
+
+def check_copyright(text, failures):
+    if not text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"):
+        failures.append("the copyright file is not in Debian's machine-readable format")
+    with open(LICENSE, encoding="utf-8") as file:
+        licence = file.read()
+    if "MIT License" not in licence:
+        failures.append("LICENSE is not the MIT licence")
+    # The grant, from "Permission is hereby granted" to the end, word for word.
+    grant = words(licence[licence.find("Permission"):])
+    if not grant or " ".join(grant) not in " ".join(words(text)):
+        failures.append("the copyright file does not carry the licence of LICENSE")
+    if "License: Expat" not in text:
+        failures.append("the copyright file does not name the licence (Expat, Debian's name for MIT)")
+
+
+def check_changelog(data, version, failures):
+    try:
+        text = gzip.decompress(data).decode("utf-8")
+    except (OSError, UnicodeDecodeError) as error:
+        failures.append(f"the changelog is not gzip-compressed UTF-8: {error}")
+        return
+    if not text.startswith(f"tankora ({version}) "):
+        failures.append(f"the changelog does not start with version {version}: {text[:40]!r}")
+    if not re.search(r"^ -- .+ <.+>  \w{3}, \d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4}$", text, re.M):
+        failures.append("the changelog has no signature line")
 
 
 def output(*args):
@@ -81,17 +120,30 @@ def main():
             icons = os.path.join(tree, "usr/share/icons/hicolor")
             if not any(name.startswith(icon + ".") for _, _, names in os.walk(icons) for name in names):
                 failures.append(f"the desktop entry's icon {icon!r} is not in the package")
+        for path in (COPYRIGHT, CHANGELOG):
+            mode = shipped.get(path, "")
+            if mode and mode != "-rw-r--r--":
+                failures.append(f"/{path} has mode {mode}")
+        if os.path.exists(os.path.join(tree, COPYRIGHT)):
+            with open(os.path.join(tree, COPYRIGHT), encoding="utf-8") as file:
+                check_copyright(file.read(), failures)
+        if os.path.exists(os.path.join(tree, CHANGELOG)):
+            with open(os.path.join(tree, CHANGELOG), "rb") as file:
+                check_changelog(file.read(), fields["Version"], failures)
         if os.path.exists(os.path.join(tree, METAINFO)):
             launchable = ElementTree.parse(os.path.join(tree, METAINFO)).getroot().find("launchable")
             if launchable is None or launchable.text != os.path.basename(DESKTOP):
                 failures.append("the metainfo does not launch the packaged desktop entry")
+            licence = ElementTree.parse(os.path.join(tree, METAINFO)).getroot().find("project_license")
+            if licence is None or licence.text != "MIT":
+                failures.append("the metainfo's project licence is not MIT, the licence of LICENSE")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     for failure in failures:
         print(f"FAILED: {failure}", file=sys.stderr)
     if not failures:
-        print("package: files, desktop entry and Depends as expected")
+        print("package: files, desktop entry, Depends, licence and changelog as expected")
     return 1 if failures else 0
 
 

@@ -14,6 +14,7 @@
 #include "entry/entry_mode.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
+#include "ui/qt_application.h"
 #include "ui/qt_main_window.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_toolkit.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    tankora::prepareApplication(application);
     resetFloatingPoint();
 
     appState = std::make_unique<tankora::AppState>();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "report/report_folder.h"
 #include "text/gbk_codec.h"
 
 namespace tankora {
@@ -64,8 +65,11 @@ bool replaceReportFile(const std::string& path, std::string_view bytes) {
 
 void FuelReport::generate(const ReportInputs& inputs, MainWindowView& window, MessageBoxes& messages) {
     std::string page = buildReportPage(snapshotReport(inputs, window));
-    std::string path = inputs.tempFolder + std::string(kReportFileName);
-    if (!replaceReportFile(path, page)) {
+    // Into a folder of the user's own: the temporary folder may be shared with other accounts.
+    const std::string folder = privateReportFolder(inputs.tempFolder);
+    const std::string path =
+        (folder.empty() ? usualReportFolder(inputs.tempFolder) : folder) + std::string(kReportFileName);
+    if (folder.empty() || !replaceReportFile(path, page)) {
         // Opening the path now would show an older report as if it were this one.
         messages.showMessage(kReportWriteFailedText + std::string(kLineBreak) + utf8ToGbk(path),
                              kReportWriteFailedTitle, MessageIcon::Information, MessageButtons::Ok);

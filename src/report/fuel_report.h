@@ -31,9 +31,10 @@ bool replaceReportFile(const std::string& path, std::string_view bytes);
 
 class FuelReport {
 public:
-    // Writes the page of the window's list and labels to tempFolder + "tmp.htm" and
-    // opens it through the window's link control without waiting. When the file
-    // cannot be written it says so in a message box and opens nothing.
+    // Writes the page of the window's list and labels as "tmp.htm" into the user's own
+    // folder below tempFolder (privateReportFolder) and opens it through the window's
+    // link control without waiting. When the file cannot be written it says so in a
+    // message box and opens nothing.
     static void generate(const ReportInputs& inputs, MainWindowView& window, MessageBoxes& messages);
 };
 

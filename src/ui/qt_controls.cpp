@@ -4,11 +4,14 @@
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,13 +52,72 @@ void placeControl(QWidget& control, const ControlPlace& place) {
     control.setGeometry(place.left, place.top, place.width, place.height);
 }
 
-void centreOnScreen(QWidget& window) {
+namespace {
+
+void moveFrameToCentre(QWidget& window) {
     const QScreen* screen = window.screen();
     if (screen == nullptr) return;
     QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
 }
+
+// Centres the window again when it is first exposed, then removes itself.
+class CentreWhenFramed : public QObject {
+public:
+    CentreWhenFramed(QWidget& window, QWindow& handle) : QObject(&window), window_(window), handle_(handle) {
+        setObjectName(kName);
+        handle_.installEventFilter(this);
+    }
+    static inline const QString kName = QStringLiteral("centreWhenFramed");
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &handle_ && event->type() == QEvent::Expose && handle_.isExposed()) {
+            handle_.removeEventFilter(this);
+            if (window_.windowState() == Qt::WindowNoState && window_.frameGeometry() != window_.geometry()) {
+                moveFrameToCentre(window_);
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QWindow& handle_;
+};
+
+class ReturnClicks : public QObject {
+public:
+    explicit ReturnClicks(QPushButton& button) : QObject(&button), button_(button) {
+        button_.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &button_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (!key->isAutoRepeat()) button_.click();
+        return true;
+    }
+
+private:
+    QPushButton& button_;
+};
+
+}  // namespace
+
+void centreOnScreen(QWidget& window) {
+    moveFrameToCentre(window);
+    if (window.isVisible()) return;
+    window.winId();  // makes the native window, whose events say when it is framed
+    if (QWindow* handle = window.windowHandle()) {
+        if (window.findChild<QObject*>(CentreWhenFramed::kName, Qt::FindDirectChildrenOnly) == nullptr) {
+            new CentreWhenFramed(window, *handle);
+        }
+    }
+}
+
+void clickOnReturn(QPushButton& button) { new ReturnClicks(button); }
 
 void useWindowFont(QWidget& window) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
@@ -116,9 +178,28 @@ double QtDatePicker::value() const { return clampDate(fromQDateTime(edit_->dateT
 
 void QtDatePicker::setValue(double dateTime) { edit_->setDateTime(toQDateTime(dateTime)); }
 
+namespace {
+
+void showWholeTextWhenCut(QLabel& label) {
+    // What shows of the label: a label reaching past its parent's inner edge is cut there.
+    int shown = label.contentsRect().width();
+    if (const QWidget* parent = label.parentWidget()) {
+        shown = std::min(shown, parent->contentsRect().right() + 1 - label.x() - label.contentsRect().left());
+    }
+    const bool cut = label.fontMetrics().horizontalAdvance(label.text()) > shown;
+    label.setToolTip(cut ? label.text() : QString());
+}
+
+}  // namespace
+
+QtLabel::QtLabel(QLabel* label) : label_(label) { showWholeTextWhenCut(*label_); }
+
 std::string QtLabel::text() const { return toGbk(label_->text()); }
 
-void QtLabel::setText(const std::string& text) { label_->setText(toQString(text)); }
+void QtLabel::setText(const std::string& text) {
+    label_->setText(toQString(text));
+    showWholeTextWhenCut(*label_);
+}
 
 namespace {
 
@@ -305,7 +386,13 @@ void ReportTable::endBatch() {
 
 void ReportTable::focusInEvent(QFocusEvent* event) {
     showSelection(true);
+    const bool hadCurrent = currentIndex().isValid();
     QTableView::focusInEvent(event);
+    // The view makes the first cell current when it takes the focus with none; its focus
+    // frame would look like a chosen row. The arrow keys still start from the first row.
+    if (!hadCurrent && currentIndex().isValid() && !selectionModel()->hasSelection()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void ReportTable::focusOutEvent(QFocusEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QTableView>
 #include <string>
 #include <string_view>
@@ -12,9 +13,9 @@
 #include "ui/toolkit.h"
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tankora {
@@ -30,8 +31,13 @@ struct ControlPlace {
 };
 void placeControl(QWidget& control, const ControlPlace& place);
 
-// Puts a top-level window in the middle of its screen's free area.
+// Puts a top-level window's frame in the middle of its screen's free area: now, with what
+// is known of the frame, and once more when the window is first shown framed, since only
+// then does the window manager tell the frame's size.
 void centreOnScreen(QWidget& window);
+// Return and Enter on the button, while it has the focus, click it (as Space does); it
+// stays no default button, so Return elsewhere presses nothing.
+void clickOnReturn(QPushButton& button);
 // The windows' font: a CJK face at the 12-pixel size the control places were laid out for.
 void useWindowFont(QWidget& window);
 
@@ -69,6 +75,16 @@ private:
     QComboBox* combo_;
 };
 
+// A date-time edit that Tab and Shift+Tab leave at once, as a date picker does, rather
+// than stepping through its year, month and day first (the arrow keys still do that).
+class DatePickerEdit : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 class QtDatePicker : public DatePicker {
 public:
     // Sets the picker up (long Chinese date, calendar pop-up, 0100-01-01 … 9999-12-31) at the
@@ -81,9 +97,10 @@ private:
     QDateTimeEdit* edit_;
 };
 
+// A label too narrow for its text shows the whole text as its tooltip.
 class QtLabel : public Label {
 public:
-    explicit QtLabel(QLabel* label) : label_(label) {}
+    explicit QtLabel(QLabel* label);
     std::string text() const override;
     void setText(const std::string& text) override;
 
@@ -143,6 +160,7 @@ public:
     void endBatch();
 
 protected:
+    // Gaining the focus makes no cell current: until the user picks a row, none looks chosen.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

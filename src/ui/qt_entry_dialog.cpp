@@ -47,16 +47,23 @@ struct DialogEditBox {
     const char* name;
     ControlPlace place;
     EntryBox box;
-    bool calculates;  // its text changes drive the live calculation
+    bool calculates;    // its text changes drive the live calculation
+    const char* label;  // the label beside it, and its unit, as a screen reader says them
+    const char* unit;
 };
 
 // In EntryBox order.
 const std::array<DialogEditBox, 4> kEditBoxes = {{
-    {"编辑框2", {93, 34, 137, 23}, EntryBox::Odometer, false},
-    {"编辑框4", {93, 84, 137, 23}, EntryBox::UnitPrice, true},
-    {"编辑框6", {93, 112, 137, 23}, EntryBox::Amount, true},
-    {"编辑框5", {93, 141, 137, 23}, EntryBox::Litres, true},
+    {"编辑框2", {93, 34, 137, 23}, EntryBox::Odometer, false, "透明标签3", "透明标签1"},
+    {"编辑框4", {93, 84, 137, 23}, EntryBox::UnitPrice, true, "透明标签5", "透明标签9"},
+    {"编辑框6", {93, 112, 137, 23}, EntryBox::Amount, true, "透明标签7", "透明标签12"},
+    {"编辑框5", {93, 141, 137, 23}, EntryBox::Litres, true, "透明标签6", "透明标签11"},
 }};
+
+// The other named controls and the labels beside them.
+constexpr const char* kDateLabel = "透明标签2";
+constexpr const char* kFuelTypeLabel = "透明标签4";
+constexpr const char* kFullTankLabel = "透明标签8";
 
 const std::vector<std::string> kFuelTypes = {"\x39\x33", "\x39\x37", "\xc6\xe4\xcb\xfb"};  // 93, 97, 其他
 const std::vector<std::string> kFullTankChoices = {"\xca\xc7", "\xb7\xf1"};                // 是, 否
@@ -104,18 +111,27 @@ QtEntryDialog::QtEntryDialog(EntryDialogEvents& events)
         label->setObjectName(QString::fromUtf8(design.name));
         placeControl(*label, design.place);
     }
+    const auto labelText = [this](const char* name) {
+        const auto* label = findChild<QLabel*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+        return label != nullptr ? label->text() : QString();
+    };
 
-    auto* date = new QDateTimeEdit(this);
+    auto* date = new DatePickerEdit(this);
     date->setObjectName(QStringLiteral("日期框1"));
+    date->setAccessibleName(labelText(kDateLabel));
     placeControl(*date, kDatePlace);
     view_->date_.emplace(date);
 
     view_->boxes_.reserve(kEditBoxes.size());
+    std::vector<QLineEdit*> edits;  // in EntryBox order
     for (const DialogEditBox& design : kEditBoxes) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(design.name));
+        edit->setAccessibleName(labelText(design.label));
+        edit->setAccessibleDescription(labelText(design.unit));
         placeControl(*edit, design.place);
         view_->boxes_.emplace_back(edit);
+        edits.push_back(edit);
         if (design.calculates) {
             const EntryBox box = design.box;
             connect(edit, &QLineEdit::textChanged, this, [this, box] { events_.textChanged(*view_, box); });
@@ -124,11 +140,13 @@ QtEntryDialog::QtEntryDialog(EntryDialogEvents& events)
 
     auto* fuelType = new QComboBox(this);
     fuelType->setObjectName(QStringLiteral("组合框1"));
+    fuelType->setAccessibleName(labelText(kFuelTypeLabel));
     placeControl(*fuelType, kFuelTypePlace);
     view_->fuelType_.emplace(fuelType, kFuelTypes);
 
     auto* fullTank = new QComboBox(this);
     fullTank->setObjectName(QStringLiteral("组合框2"));
+    fullTank->setAccessibleName(labelText(kFullTankLabel));
     placeControl(*fullTank, kFullTankPlace);
     view_->fullTank_.emplace(fullTank, kFullTankChoices);
     view_->fullTank_->setSelectedIndex(0);
@@ -144,11 +162,19 @@ QtEntryDialog::QtEntryDialog(EntryDialogEvents& events)
     auto* cancel = new QPushButton(toQString(kCancelText), this);
     cancel->setObjectName(QStringLiteral("按钮2"));
     placeControl(*cancel, kCancelPlace);
-    // Neither is a default button: Enter in a box must not press one.
+    // Neither is a default button: Enter in a box must not press one. Return on the
+    // focused button presses it.
     for (QPushButton* button : {ok, cancel}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->setAccessibleName(button->text());
+        clickOnReturn(*button);
     }
+
+    // Tab goes top to bottom as the controls stand, then OK and Cancel.
+    QWidget* tabOrder[] = {date, edits[0], fuelType, edits[1], edits[2], edits[3], fullTank, ok, cancel};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    centreOnScreen(*this);
     connect(ok, &QPushButton::clicked, this, [this] { events_.okClicked(*view_); });
     connect(cancel, &QPushButton::clicked, this, [this] { events_.cancelClicked(*view_); });
 }

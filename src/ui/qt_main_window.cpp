@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -67,18 +69,50 @@ struct CommandButton {
     ControlPlace place;
     const char* text;
     void (MainWindowEvents::*event)(MainWindowView&);
+    const char* toolTip;  // with the keys that give the command
 };
 
+// The buttons' tooltips name the keys that give the same commands.
+const char* const kAddToolTip =
+    "\xcc\xed\xbc\xd3\xbc\xc7\xc2\xbc\x20\x28\x49\x6e\x73\x65\x72\x74\x20\xbb\xf2\x20\x43\x74\x72\x6c\x2b\x4e"
+    "\x29";  // 添加记录 (Insert 或 Ctrl+N)
+const char* const kModifyToolTip =
+    "\xd0\xde\xb8\xc4\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x45\x6e\x74\x65\x72\x20\xbb\xf2\x20\x46\x32"
+    "\x29";  // 修改所选记录 (Enter 或 F2)
+const char* const kDeleteToolTip =
+    "\xc9\xbe\xb3\xfd\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x44\x65\x6c\x65\x74\x65\x29";  // 删除所选记录 (Delete)
+const char* const kReportToolTip =
+    "\xc9\xfa\xb3\xc9\xd3\xcd\xba\xc4\xb1\xa8\xb8\xe6\xb2\xa2\xd4\xda\xe4\xaf\xc0\xc0\xc6\xf7\xd6\xd0\xb4\xf2"
+    "\xbf\xaa";  // 生成油耗报告并在浏览器中打开
+const char* const kCloseToolTip = "\xb9\xd8\xb1\xd5\x20\x54\x61\x6e\x6b\x6f\x72\x61";  // 关闭 Tankora
+
 const std::array<CommandButton, 5> kCommandButtons = {{
-    {1, {467, 410, 69, 24}, "\xcc\xed\xbc\xd3", &MainWindowEvents::addClicked},     // 添加
-    {2, {537, 410, 69, 24}, "\xd0\xde\xb8\xc4", &MainWindowEvents::modifyClicked},  // 修改
-    {3, {607, 410, 69, 24}, "\xc9\xbe\xb3\xfd", &MainWindowEvents::deleteClicked},  // 删除
+    {1, {467, 410, 69, 24}, "\xcc\xed\xbc\xd3", &MainWindowEvents::addClicked, kAddToolTip},        // 添加
+    {2, {537, 410, 69, 24}, "\xd0\xde\xb8\xc4", &MainWindowEvents::modifyClicked, kModifyToolTip},  // 修改
+    {3, {607, 410, 69, 24}, "\xc9\xbe\xb3\xfd", &MainWindowEvents::deleteClicked, kDeleteToolTip},  // 删除
     {4,
      {537, 441, 69, 24},
      "\xc9\xfa\xb3\xc9\xb1\xa8\xb8\xe6",
-     &MainWindowEvents::reportClicked},                                            // 生成报告
-    {5, {607, 441, 69, 24}, "\xb9\xd8\xb1\xd5", &MainWindowEvents::closeClicked},  // 关闭
+     &MainWindowEvents::reportClicked,
+     kReportToolTip},                                                                                // 生成报告
+    {5, {607, 441, 69, 24}, "\xb9\xd8\xb1\xd5", &MainWindowEvents::closeClicked, kCloseToolTip},  // 关闭
 }};
+
+// What a screen reader calls the list, which has no label beside it.
+const std::string kListAccessibleName = "\xbc\xd3\xd3\xcd\xbc\xc7\xc2\xbc";  // 加油记录
+
+// The widest a summary label may grow, keeping its place: up to the nearest label to its
+// right on the same line, or the frame's inner edge. Never below its design width.
+int summaryLabelWidth(const SummaryLabel& label, int frameInnerRight) {
+    int limit = frameInnerRight;
+    for (const SummaryLabel& other : kSummaryLabels) {
+        const ControlPlace& a = label.place;
+        const ControlPlace& b = other.place;
+        const bool sameLine = b.top < a.top + a.height && a.top < b.top + b.height;
+        if (sameLine && b.left > a.left) limit = std::min(limit, b.left);
+    }
+    return std::max(label.place.width, limit - label.place.left);
+}
 
 }  // namespace
 
@@ -111,6 +145,14 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     view_->table_ = list;
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { events_.modifyClicked(*view_); });
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list->setAccessibleName(toQString(kListAccessibleName));
+    // The list's keys: Return, Enter or F2 modify the selected row and Delete deletes it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                     QKeySequence(Qt::Key_F2)}) {
+        new QShortcut(keys, list, [this] { events_.modifyClicked(*view_); }, Qt::WidgetShortcut);
+    }
+    new QShortcut(QKeySequence(Qt::Key_Delete), list, [this] { events_.deleteClicked(*view_); },
+                  Qt::WidgetShortcut);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("外形框1"));
@@ -120,7 +162,9 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     for (const SummaryLabel& design : kSummaryLabels) {
         auto* label = new QLabel(toQString(design.text), panel);
         label->setObjectName(QStringLiteral("透明标签%1").arg(design.number));
-        placeControl(*label, design.place);
+        ControlPlace place = design.place;
+        place.width = summaryLabelWidth(design, panel->contentsRect().right() + 1);
+        placeControl(*label, place);
         view_->labels_.emplace_back(label);
     }
 
@@ -134,9 +178,16 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
         auto* button = new QPushButton(toQString(design.text), this);
         button->setObjectName(QStringLiteral("按钮%1").arg(design.number));
         button->setAutoDefault(false);
+        clickOnReturn(*button);
+        button->setToolTip(toQString(design.toolTip));
+        button->setAccessibleName(button->text());
         placeControl(*button, design.place);
         const auto event = design.event;
         connect(button, &QPushButton::clicked, this, [this, event] { (events_.*event)(*view_); });
+    }
+    // Add needs no row, so its keys work wherever the focus is.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
+        new QShortcut(keys, this, [this] { events_.addClicked(*view_); }, Qt::WindowShortcut);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -194,7 +195,7 @@ TEST_F(StartUpTest, CommandsReachTheLogicWithTheSessionsRecords) {
     EXPECT_TRUE(session.window.destroyed);
 }
 
-TEST_F(StartUpTest, TheReportGoesToTheTemporaryFolder) {
+TEST_F(StartUpTest, TheReportGoesToTheUsersOwnFolderInTheTemporaryFolder) {
     std::string temporary = home.path() + "/tmp";
     std::filesystem::create_directories(temporary);
     Environment environment = home.environment();
@@ -203,9 +204,10 @@ TEST_F(StartUpTest, TheReportGoesToTheTemporaryFolder) {
     session.controller.created(session.window);
     session.controller.reportClicked(session.window);
 
-    EXPECT_TRUE(exists(temporary + "/tmp.htm"));
+    const std::string report = temporary + "/tankora-" + std::to_string(::geteuid()) + "/tmp.htm";
+    EXPECT_TRUE(exists(report));
     ASSERT_EQ(session.window.link.activated.size(), 1u);
-    EXPECT_EQ(session.window.link.activated[0], temporary + "/tmp.htm");
+    EXPECT_EQ(session.window.link.activated[0], report);
 }
 
 }  // namespace

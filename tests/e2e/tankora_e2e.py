@@ -15,6 +15,9 @@ opening the page reaches that stub and nothing of the machine's own desktop. The
 box that names the database is read back with OCR (tesseract), the only way to see its
 text from outside the program.
 
+The two-accounts scenario plays a second account (nobody) with setpriv, so it runs as root
+only and reports itself skipped (exit code 77) otherwise.
+
 Each run has its own home, data, config and temp folders and its own display; it starts
 and stops every process it needs and fails with a screenshot and the window list when a
 step does not happen before its deadline.
@@ -256,6 +259,18 @@ class E2EFailure(Exception):
     pass
 
 
+def write_viewer_stub(folder, record_in):
+    """A default viewer that records in record_in what it was asked to open, then takes its time."""
+    stub = os.path.join(folder, "xdg-open")
+    with open(stub, "w") as file:
+        file.write("#!/bin/sh\n"
+                   f"echo $$ > '{record_in}/viewer.pid'\n"
+                   f"printf '%s\\n' \"$@\" > '{record_in}/viewer.args.part'\n"
+                   f"mv '{record_in}/viewer.args.part' '{record_in}/viewer.args'\n"
+                   "exec sleep 120\n")
+    os.chmod(stub, 0o755)
+
+
 def check(condition, message):
     if not condition:
         raise E2EFailure(message)
@@ -313,7 +328,7 @@ class Session:
 
     @property
     def report(self):
-        return os.path.join(self.temp, "tmp.htm")
+        return os.path.join(self.temp, f"tankora-{os.geteuid()}", "tmp.htm")
 
     def tool_env(self):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "LC_ALL": "C.UTF-8",
@@ -337,15 +352,7 @@ class Session:
         return env
 
     def write_viewer_stub(self):
-        # A default viewer that records what it was asked to open, then takes its time.
-        stub = os.path.join(self.stub_bin, "xdg-open")
-        with open(stub, "w") as file:
-            file.write("#!/bin/sh\n"
-                       f"echo $$ > '{self.root}/viewer.pid'\n"
-                       f"printf '%s\\n' \"$@\" > '{self.root}/viewer.args.part'\n"
-                       f"mv '{self.root}/viewer.args.part' '{self.root}/viewer.args'\n"
-                       "exec sleep 120\n")
-        os.chmod(stub, 0o755)
+        write_viewer_stub(self.stub_bin, self.root)
 
     # -- processes -----------------------------------------------------------------
 
@@ -469,6 +476,19 @@ class Session:
         for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
             values[key] = int(re.search(re.escape(key) + r":\s+(-?\d+)", out).group(1))
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def frame_geometry(self, window):
+        """The window with the frame its window manager drew around it."""
+        x, y, width, height = self.geometry(window)
+        out = run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], self.tool_env(), check_rc=False)
+        match = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+        left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def icon_sizes(self, window):
+        """The sizes of the pictures in the window's _NET_WM_ICON, as xprop reads them."""
+        out = run(["xprop", "-id", window, "-notype", "_NET_WM_ICON"], self.tool_env(), check_rc=False)
+        return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
 
     def focused_window(self):
         return run(["xdotool", "getwindowfocus"], self.tool_env(), check_rc=False).strip()
@@ -654,8 +674,8 @@ def fill_entry(session, dialog, odometer, unit_price, amount, fuel_type=None, no
     session.type_into(dialog, UNIT_PRICE_BOX, unit_price, replace=True)
     session.type_into(dialog, AMOUNT_BOX, amount, replace=True)
     if not_full:
-        # From the fuel type box the tab reaches the full-tank list; Down picks "否".
-        session.click(dialog, FUEL_TYPE_BOX)
+        # From the litres box the tab reaches the full-tank list; Down picks "否".
+        session.click(dialog, LITRES_BOX)
         session.key("Tab", "Down")
 
 
@@ -893,6 +913,8 @@ def restart_maximized(session):
 
 
 def bad_input(session):
+    # A data folder whose name looks like markup: the box naming the log shows it as it is.
+    session.data_home = session.mkdir(MARKUP_FOLDER)
     main = session.start_app()
     dialog = open_dialog(session, main, ADD_BUTTON, "添加")
 
@@ -914,6 +936,7 @@ def bad_input(session):
     box = session.wait_for_window("信息：")
     text = session.ocr(box)
     expect_path_shown(text, session.database)
+    check(MARKUP_FOLDER in re.sub(r"\s", "", text), f"the box shows {MARKUP_FOLDER!r} as markup; OCR read {text!r}")
     session.key("Return")
     session.wait_window_gone(box, "the box to close")
     check(session.find_window("添加") == dialog, "the dialog closed though the log was locked")
@@ -925,6 +948,220 @@ def bad_input(session):
                  unit_price=7.5, litres=1.6, fuel_type="93", full=True)
     session.click(main, CLOSE_BUTTON)
     session.wait_app_exit()
+
+
+MARKUP_FOLDER = "a<b>x<i>y"
+
+
+def assert_frame_centred(session, window, what):
+    """The window's frame, as the window manager drew it, stands in the middle of the screen."""
+    frame = session.frame_geometry(window)
+    check(frame != session.geometry(window), f"{what} has no frame to centre")
+    x, y, width, height = frame
+    centre = (x + width / 2, y + height / 2)
+    wanted = (SCREEN_SIZE[0] / 2, SCREEN_SIZE[1] / 2)
+    check(abs(centre[0] - wanted[0]) <= 1 and abs(centre[1] - wanted[1]) <= 1,
+          f"{what}'s frame {frame} has its centre at {centre}, not at the screen's {wanted}")
+
+
+def assert_program_icon(session, window, what):
+    sizes = session.icon_sizes(window)
+    check((16, 16) in sizes and (32, 32) in sizes and (48, 48) in sizes,
+          f"{what} carries the icon sizes {sizes}, not the program's icon at 16, 32 and 48 pixels")
+
+
+def keyboard(session):
+    """The program as a keyboard user meets it: frames centred, the icon on the windows,
+    the dialog's fields in screen order with Tab, Return on the focused button, and the
+    list's keys for Modify, Delete and Add."""
+    seed_log(session, SEED_ENTRIES)
+    main = session.start_app()
+    session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] == 3)
+    assert_frame_centred(session, main, "the main window")
+    assert_program_icon(session, main, "the main window")
+
+    # Insert opens Add wherever the focus is; the fields go top to bottom with Tab and
+    # Return on the focused OK saves.
+    session.key("Insert")
+    dialog = session.wait_for_window("添加")
+    assert_frame_centred(session, dialog, "the dialog")
+    assert_program_icon(session, dialog, "the dialog")
+    # No mouse: the dialog opens on the date picker, and Tab leaves it for the odometer.
+    type_text = lambda text: run(["xdotool", "type", "--delay", "40", text], session.tool_env())
+    session.key("Tab")
+    type_text("14000")
+    session.key("Tab", "ctrl+a")
+    type_text("97")
+    session.key("Tab")
+    type_text("8")
+    session.key("Tab")
+    type_text("400")
+    session.key("Tab", "Tab", "Down", "Tab", "Return")  # past the litres, 否, then OK
+    session.wait_window_gone(dialog, "Return on the focused OK to save and close the dialog")
+    session.wait_for("the log to hold four records", lambda: LogFile.read(session.database).stored_records == 4)
+    assert_entry(LogFile.read(session.database).records[3], "the entry typed with Tab", odometer=14000.0,
+                 fuel_type="97", unit_price=8.0, amount=400.0, litres=50.0, full=False)
+    session.wait_for("the list to show four rows", lambda: session.list_rows_shown(main)[0] == 4)
+
+    # The list has the focus again, with no row chosen; Down picks the first.
+    session.key("Down")
+    for keys in (["Return"], ["F2"], ["KP_Enter"]):
+        session.key(*keys)
+        dialog = session.wait_for_window("修改")
+        session.key("Escape")
+        session.wait_window_gone(dialog, f"Escape to close the dialog opened by {keys[0]}")
+
+    # Delete asks; No (Escape) keeps the entry, Yes (Return, the default) deletes it.
+    before = read_file(session.database)
+    session.key("Delete")
+    box = session.wait_for_window("询问")
+    session.screenshot(box, "yes-no-box")
+    session.key("Escape")
+    session.wait_window_gone(box, "Escape to answer No")
+    check(read_file(session.database) == before, "answering No changed the log")
+    session.key("Delete")
+    answer_box(session, "询问")
+    session.wait_for("the first entry to be deleted", lambda: LogFile.read(session.database).stored_records == 3)
+    check(LogFile.read(session.database).records[0]["里程表读数"] == 12500.0, "Delete removed another entry")
+
+    # Ctrl+N opens Add as well; the tab order ends with Cancel, and Return on it closes unsaved.
+    session.key("ctrl+n")
+    dialog = session.wait_for_window("添加")
+    session.key("Tab")
+    type_text("15000")
+    session.key(*["Tab"] * 7, "Return")
+    session.wait_window_gone(dialog, "Return on the focused Cancel to close the dialog")
+    check(LogFile.read(session.database).stored_records == 3, "Cancel saved an entry")
+
+    session.click(main, CLOSE_BUTTON)
+    check(session.wait_app_exit() == 0, "exit code after Close")
+
+
+# Entries whose total cost (the last fill opens no interval, so its cost is not counted)
+# is 98765.43, a long total for the summary panel.
+LONG_TOTAL_ENTRIES = [
+    dict(SEED_ENTRIES[0], 金额=50000.0, 加油量=6666.67),
+    dict(SEED_ENTRIES[1], 金额=48765.43, 加油量=6095.68),
+    dict(SEED_ENTRIES[2], 金额=337.5, 加油量=45.0),
+]
+# 透明标签4 ("总油费:…元") in client coordinates, and where its design width of 88 ends.
+TOTAL_COST_LABEL = (1 + 8, 401 + 50, 252, 16)
+TOTAL_COST_DESIGN_END = 88
+
+
+def long_total(session):
+    """A total wider than the label's design width shows whole, with its unit; the pictures
+    of the main window, the dialog and a Yes/No box for the README are taken here."""
+    seed_log(session, LONG_TOTAL_ENTRIES)
+    main = session.start_app()
+    session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] == 3)
+    pixels = session.steady_pixels(main, TOTAL_COST_LABEL)
+    inked = [x for x in range(TOTAL_COST_LABEL[2]) if any(max(row[x]) < 0x80 for row in pixels)]
+    check(inked, "the total cost label shows nothing")
+    # "总油费:98765.43元" runs well past the design width; the last glyph must be drawn whole.
+    check(inked[-1] > TOTAL_COST_DESIGN_END + 10,
+          f"the total cost ends at x={inked[-1]}, inside the design width {TOTAL_COST_DESIGN_END}: cut")
+    check(inked[-1] < TOTAL_COST_LABEL[2] - 4, "the total cost reaches the label's end: cut")
+    session.screenshot(main, "main-window")
+
+    session.click(main, session.row_centre(main, 2))
+    session.key("Return")
+    dialog = session.wait_for_window("修改")
+    session.screenshot(dialog, "entry-dialog")
+    session.key("Escape")
+    session.wait_window_gone(dialog, "Escape to close the dialog")
+
+    session.key("Delete")
+    box = session.wait_for_window("询问")
+    session.screenshot(box, "yes-no-box")
+    session.key("Escape")
+    session.wait_window_gone(box, "Escape to answer No")
+    check(LogFile.read(session.database).stored_records == 3, "answering No deleted an entry")
+    session.click(main, CLOSE_BUTTON)
+    session.wait_app_exit()
+
+
+class Skipped(Exception):
+    pass
+
+
+SKIPPED_EXIT_CODE = 77
+OTHER_ACCOUNT = ("nobody", 65534)
+
+
+def two_accounts(session):
+    """Two accounts with one shared temporary folder (both TMPDIR=/tmp-like) make reports in
+    turn; each report goes into a 0700 folder of its own account."""
+    if os.geteuid() != 0:
+        raise Skipped("two accounts need root to play the second one")
+    import pwd
+    other_uid = pwd.getpwnam(OTHER_ACCOUNT[0]).pw_uid
+    shared = session.mkdir("shared-tmp")
+    os.chmod(session.root, 0o755)
+    os.chmod(shared, 0o1777)
+    # The program, readable by the other account wherever the build tree lies.
+    binary = os.path.join(session.root, "tankora")
+    shutil.copy(session.binary, binary)
+    os.chmod(binary, 0o755)
+    seed_log(session, SEED_ENTRIES)
+
+    def account_folders(name, uid):
+        base = session.mkdir(name)
+        folders = {key: os.path.join(base, key) for key in ("home", "data", "config", "runtime", "bin")}
+        for path in folders.values():
+            os.makedirs(path)
+        write_viewer_stub(folders["bin"], base)
+        for top, dirs, files in os.walk(base):
+            for entry in [top] + [os.path.join(top, f) for f in files]:
+                os.chown(entry, uid, uid)
+        os.chmod(folders["runtime"], 0o700)
+        return base, folders
+
+    def make_report(name, uid, prefix):
+        base, folders = account_folders(f"{name}-{len(os.listdir(session.root))}", uid)
+        os.makedirs(os.path.join(folders["data"], "Ravelt", "Tankora"))
+        shutil.copy(session.database, os.path.join(folders["data"], "Ravelt", "Tankora", "car.mdb"))
+        for top, dirs, files in os.walk(folders["data"]):
+            for entry in [top] + [os.path.join(top, f) for f in files]:
+                os.chown(entry, uid, uid)
+        env = {"PATH": folders["bin"] + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+               "HOME": folders["home"], "LC_ALL": "C.UTF-8", "TMPDIR": shared, "DISPLAY": session.display,
+               "XDG_DATA_HOME": folders["data"], "XDG_CONFIG_HOME": folders["config"],
+               "XDG_RUNTIME_DIR": folders["runtime"], "QT_QPA_PLATFORM": "xcb", "TZ": "UTC"}
+        session.app_log = open(os.path.join(base, "app.log"), "ab")
+        session.app = session.start(prefix + [binary], env, cwd=folders["home"], stdout=session.app_log,
+                                    stderr=subprocess.STDOUT)
+        main = session.wait_for_window(MAIN_TITLE)
+        session.wait_for(f"{name}'s list to show the rows", lambda: session.list_rows_shown(main)[0] == 3)
+        session.click(main, REPORT_BUTTON)
+        args_file = os.path.join(base, "viewer.args")
+        session.wait_for(f"{name}'s viewer to be started", lambda: os.path.exists(args_file))
+        with open(os.path.join(base, "viewer.pid")) as file:
+            session.stray_pids.append(int(file.read()))
+        with open(args_file) as file:
+            opened = file.read().splitlines()
+        folder = os.path.join(shared, f"tankora-{uid}")
+        report = os.path.join(folder, "tmp.htm")
+        check(opened in ([report], ["file://" + urllib.parse.quote(report)]),
+              f"{name}'s viewer was asked to open {opened!r}, not {report}")
+        info = os.lstat(folder)
+        check(info.st_uid == uid and (info.st_mode & 0o7777) == 0o700 and os.path.isdir(folder),
+              f"{name}'s report folder is owned by {info.st_uid} with mode {oct(info.st_mode & 0o7777)}")
+        page = read_file(report)
+        check(page.startswith(b"<html>\r\n") and gbk("13100公里") in page, f"{name}'s report page")
+        check(os.lstat(report).st_uid == uid, f"{name}'s report belongs to another account")
+        session.click(main, CLOSE_BUTTON)
+        check(session.wait_app_exit() == 0, f"{name}'s program exit code")
+        return os.path.getmtime(report)
+
+    make_report("root", 0, [])
+    make_report(OTHER_ACCOUNT[0], other_uid,
+                ["setpriv", f"--reuid={other_uid}", f"--regid={other_uid}", "--clear-groups"])
+    first = os.path.getmtime(os.path.join(shared, "tankora-0", "tmp.htm"))
+    time.sleep(1.1)
+    check(make_report("root", 0, []) > first, "root's second report did not replace its first")
+    check(sorted(os.listdir(shared)) == sorted([f"tankora-0", f"tankora-{other_uid}"]),
+          f"the shared folder holds {sorted(os.listdir(shared))}")
 
 
 def expect_path_shown(text, path):
@@ -974,8 +1211,9 @@ def statistics(session):
 
 
 SCENARIOS = {f.__name__: f for f in (first_start, add_entries, modify_entry, delete_entry, report,
-                                     restart_maximized, bad_input, statistics)}
-TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract"]
+                                     restart_maximized, bad_input, keyboard, long_total, two_accounts,
+                                     statistics)}
+TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract", "setpriv"]
 
 
 def main():
@@ -1000,11 +1238,14 @@ def main():
     signal.setitimer(signal.ITIMER_REAL, options.deadline)
     session = Session(options.scenario, os.path.abspath(options.binary), os.path.abspath(options.hold_lock),
                       os.path.abspath(options.artifacts))
-    failed = False
+    failed = skipped = False
     try:
         session.clear_artifacts()
         session.start_display()
         SCENARIOS[options.scenario](session)
+    except Skipped as reason:
+        print(f"{options.scenario}: skipped, {reason}")
+        skipped = True
     except (E2EFailure, AssertionError, OSError, subprocess.SubprocessError) as error:
         signal.setitimer(signal.ITIMER_REAL, 0)
         print(f"FAILED: {error}", file=sys.stderr)
@@ -1016,9 +1257,9 @@ def main():
         session.stop()
         if not failed and not options.keep:
             session.cleanup()
-    if not failed:
+    if not failed and not skipped:
         print(f"{options.scenario}: passed")
-    return 1 if failed else 0
+    return 1 if failed else SKIPPED_EXIT_CODE if skipped else 0
 
 
 if __name__ == "__main__":

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "report/report_fixture.h"
+#include "report/report_folder.h"
 #include "report/report_page.h"
 #include "text/gbk_codec.h"
 
@@ -26,7 +28,11 @@ const std::string kVersion = "3.0";
 class FuelReportTest : public ::testing::Test {
 protected:
     ReportInputs inputs() const { return {kProductName, kVersion, folder.withSeparator()}; }
-    std::string reportPath() const { return folder.withSeparator() + "tmp.htm"; }
+    // The report's own folder below the temporary folder, named by the user id.
+    std::string reportFolder() const {
+        return folder.withSeparator() + "tankora-" + std::to_string(::geteuid()) + "/";
+    }
+    std::string reportPath() const { return reportFolder() + "tmp.htm"; }
     std::string generate() {
         FuelReport::generate(inputs(), window, messages);
         return readFileBytes(reportPath());
@@ -106,6 +112,7 @@ TEST_F(FuelReportTest, ReplacesALinkAtTheFileNameInsteadOfWritingThroughIt) {
         std::ofstream out(victim, std::ios::binary);
         out << "keep";
     }
+    std::filesystem::create_directory(reportFolder());
     std::filesystem::create_symlink(victim, reportPath());
     testing::showSmallLog(window);
     EXPECT_EQ(generate(), fixtureBytes("small_log.htm"));
@@ -190,7 +197,7 @@ protected:
     void expectFailureShownFor(const std::string& tempFolder) {
         testing::showSmallLog(window);
         FuelReport::generate({kProductName, kVersion, tempFolder}, window, messages);
-        const std::string path = tempFolder + "tmp.htm";
+        const std::string path = tempFolder + "tankora-" + std::to_string(::geteuid()) + "/tmp.htm";
         ASSERT_EQ(messages.shown.size(), 1u);
         const testing::ShownMessage& box = messages.shown[0];
         EXPECT_EQ(box.text,
@@ -215,21 +222,100 @@ TEST_F(ReportWriteFailure, FolderBelowARegularFile) {
 }
 
 TEST_F(ReportWriteFailure, FileNameTakenByAFolder) {
-    std::filesystem::create_directory(reportPath());
+    std::filesystem::create_directories(reportPath());
     expectFailureShownFor(folder.withSeparator());
     EXPECT_TRUE(std::filesystem::is_directory(reportPath()));
     // No half-written file is left beside it.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(reportFolder())) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ReportWriteFailure, ChineseFolderNameIsShownInGbk) {
     std::string chinese = folder.path() + "/\xe6\x8a\xa5\xe5\x91\x8a";  // 报告 in UTF-8
     std::filesystem::create_directory(chinese);
-    std::filesystem::create_directory(chinese + "/tmp.htm");
+    const std::string own = "/tankora-" + std::to_string(::geteuid());
+    std::filesystem::create_directories(chinese + own + "/tmp.htm");
     expectFailureShownFor(chinese + "/");
-    EXPECT_NE(messages.shown.at(0).text.find("/\xb1\xa8\xb8\xe6/tmp.htm"), std::string::npos);  // 报告 in GBK
+    EXPECT_NE(messages.shown.at(0).text.find("/\xb1\xa8\xb8\xe6/tankora-"), std::string::npos);  // 报告 in GBK
+}
+
+// The report's folder in a temporary folder that other accounts may share.
+class ReportFolderTest : public FuelReportTest {
+protected:
+    static mode_t modeOf(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    }
+    // The one folder the report went into, other than `except`.
+    std::string onlyFolderBesides(const std::string& except) const {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string path = entry.path().string() + "/";
+            if (path == except || !entry.is_directory() || entry.is_symlink()) continue;
+            EXPECT_TRUE(found.empty()) << "two report folders: " << found << " and " << path;
+            found = path;
+        }
+        return found;
+    }
+};
+
+TEST_F(ReportFolderTest, IsMadePrivateAndNamedByTheUserId) {
+    testing::showSmallLog(window);
+    EXPECT_EQ(generate(), fixtureBytes("small_log.htm"));
+    EXPECT_EQ(modeOf(reportFolder()), 0700u);
+    EXPECT_EQ(window.link.activated.at(0), reportPath());
+    EXPECT_EQ(privateReportFolder(folder.withSeparator()), reportFolder());
+}
+
+TEST_F(ReportFolderTest, AnOwnFolderLeftOpenIsClosedToOthers) {
+    std::filesystem::create_directory(reportFolder());
+    ::chmod(reportFolder().c_str(), 0777);
+    testing::showSmallLog(window);
+    EXPECT_EQ(generate(), fixtureBytes("small_log.htm"));
+    EXPECT_EQ(modeOf(reportFolder()), 0700u);
+}
+
+TEST_F(ReportFolderTest, NameHeldByALinkOrAFileIsPassedOver) {
+    const std::string usual = reportFolder().substr(0, reportFolder().size() - 1);
+    testing::TempFolder elsewhere;
+    for (bool link : {true, false}) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directory(folder.path());
+        if (link) {
+            std::filesystem::create_directory_symlink(elsewhere.path(), usual);
+        } else {
+            testing::writeFileBytes(usual, "mine");
+        }
+        const std::string made = privateReportFolder(folder.withSeparator());
+        ASSERT_FALSE(made.empty()) << (link ? "link" : "file");
+        EXPECT_EQ(made.rfind(usual + "-", 0), 0u) << made;
+        EXPECT_EQ(modeOf(made), 0700u);
+        EXPECT_EQ(onlyFolderBesides(reportFolder()), made);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+        if (!link) {
+            EXPECT_EQ(readFileBytes(usual), "mine");
+        }
+    }
+}
+
+// Another account took the name first (in a shared /tmp anyone can); only root can play
+// that account here.
+TEST_F(ReportFolderTest, AnotherAccountsFolderIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another account";
+    std::filesystem::create_directory(reportFolder());
+    ::chmod(reportFolder().c_str(), 0777);
+    ASSERT_EQ(::chown(reportFolder().c_str(), 65534, 65534), 0);
+    testing::showSmallLog(window);
+    FuelReport::generate(inputs(), window, messages);
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(window.link.activated.size(), 1u);
+    const std::string written = window.link.activated[0];
+    EXPECT_EQ(written.rfind(reportFolder().substr(0, reportFolder().size() - 1) + "-", 0), 0u) << written;
+    EXPECT_EQ(readFileBytes(written), fixtureBytes("small_log.htm"));
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
+    EXPECT_EQ(modeOf(reportFolder()), 0777u);  // the other account's folder is left as it was
 }
 
 }  // namespace

@@ -204,6 +204,70 @@ TEST_F(EntryDialogTest, EnterInABoxClosesNothing) {
     EXPECT_EQ(events.destroyedRuns, 0);
 }
 
+// The named control that holds the focus (a combo box's own edit part counts as the box).
+QString focusedControl() {
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QStringLiteral("qt_"))) {
+            return widget->objectName();
+        }
+    }
+    return {};
+}
+
+TEST_F(EntryDialogTest, TabGoesTopToBottomThenToTheButtons) {
+    showActive();
+    // The dialog opens with the date picker focused; Tab leaves it at once.
+    QStringList visited{focusedControl()};
+    for (int step = 0; step < 9; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focusedControl();
+    }
+    const QStringList expected = {
+        QStringLiteral("日期框1"), QStringLiteral("编辑框2"), QStringLiteral("组合框1"), QStringLiteral("编辑框4"),
+        QStringLiteral("编辑框6"), QStringLiteral("编辑框5"), QStringLiteral("组合框2"), QStringLiteral("按钮1"),
+        QStringLiteral("按钮2"),   QStringLiteral("日期框1")};
+    EXPECT_EQ(visited, expected);
+    // And back: from the odometer to the date, and from the date round to Cancel.
+    control("编辑框2")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedControl(), QStringLiteral("日期框1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedControl(), QStringLiteral("按钮2"));
+}
+
+TEST_F(EntryDialogTest, ReturnOnAFocusedButtonClicksIt) {
+    showActive();
+    auto* ok = control<QPushButton>("按钮1");
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_EQ(events.oks, 1);
+    QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(events.oks, 2);
+    auto* cancel = control<QPushButton>("按钮2");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(events.cancels, 1);
+    EXPECT_EQ(events.oks, 2);
+}
+
+TEST_F(EntryDialogTest, EveryControlIsNamedByTheLabelBesideIt) {
+    const std::pair<const char*, const char*> names[] = {
+        {"日期框1", "日期"}, {"编辑框2", "里程表读数"}, {"组合框1", "燃油类型"}, {"编辑框4", "单价"},
+        {"编辑框6", "金额"}, {"编辑框5", "加油量"},     {"组合框2", "是否加满"}, {"按钮1", "确定"},
+        {"按钮2", "取消"},
+    };
+    for (const auto& [name, accessible] : names) {
+        QWidget* widget = control(name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(accessible)) << name;
+    }
+    const std::pair<const char*, const char*> units[] = {
+        {"编辑框2", "公里"}, {"编辑框4", "元/升"}, {"编辑框6", "元"}, {"编辑框5", "升"}};
+    for (const auto& [name, unit] : units) {
+        EXPECT_EQ(control(name)->accessibleDescription(), QString::fromUtf8(unit)) << name;
+    }
+}
+
 TEST_F(EntryDialogTest, ShowsCentredOnTheScreen) {
     showActive();
     const QPoint screenCentre = dialog.screen()->availableGeometry().center();

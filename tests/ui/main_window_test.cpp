@@ -68,6 +68,18 @@ protected:
     QPushButton* button(int number) {
         return control<QPushButton>(("按钮" + std::to_string(number)).c_str());
     }
+    // The window shown and active, so keys and shortcuts reach it.
+    void openActive() {
+        window.open();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // The list holding rows with the serials 1 ... count.
+    QTableView* listWithRows(int count) {
+        ReportList& list = window.view().logList();
+        for (int r = 0; r < count; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
+        return control<QTableView>("超级列表框1");
+    }
 
     RecordingMainEvents events;
     QtMainWindow window{events};
@@ -101,7 +113,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlacesWithTheirTexts) {
     for (const Design& d : designs) {
         QWidget* widget = control(d.name);
         if (widget == nullptr) continue;
-        EXPECT_EQ(widget->geometry(), d.place) << d.name;
+        if (qobject_cast<QLabel*>(widget) != nullptr) {
+            // Summary labels keep their place and may be wider than designed (next test).
+            EXPECT_EQ(widget->pos(), d.place.topLeft()) << d.name;
+            EXPECT_EQ(widget->height(), d.place.height()) << d.name;
+            EXPECT_GE(widget->width(), d.place.width()) << d.name;
+        } else {
+            EXPECT_EQ(widget->geometry(), d.place) << d.name;
+        }
         QWidget* expectedParent = d.parent ? control(d.parent) : &window;
         EXPECT_EQ(widget->parentWidget(), expectedParent) << d.name;
         if (d.text != nullptr) testing::expectControlText(*widget, d.text);
@@ -112,6 +131,136 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlacesWithTheirTexts) {
     window.open();
     EXPECT_FALSE(control("超级链接框1")->isVisible());
     EXPECT_TRUE(control("按钮5")->isVisible());
+}
+
+TEST_F(MainWindowTest, SummaryLabelsReachToTheirNeighbourOrTheFrameEdge) {
+    const std::pair<int, int> widths[] = {
+        {1, 126 - 8},    // up to 透明标签5
+        {5, 260 - 126},  // up to 透明标签3
+        {6, 260 - 125},  // up to 透明标签7
+        {4, 260 - 8},    // up to 透明标签8
+        {2, 136},        // 透明标签6 starts inside its design width already
+        {3, 152},        // the three right-hand labels reach past the frame's edge as designed
+        {7, 152},
+        {8, 152},
+    };
+    for (const auto& [number, width] : widths) {
+        auto* label = control<QLabel>(("透明标签" + std::to_string(number)).c_str());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->width(), width) << number;
+    }
+}
+
+TEST_F(MainWindowTest, LongTotalsShowWholeOrWithTheirTextAsTooltip) {
+    window.open();
+    struct Case {
+        int label;
+        const char* text;  // UTF-8 here, GBK in the view
+        bool fits;
+    };
+    const Case cases[] = {
+        {4, "总油费:2345.67元", true},
+        {4, "总油费:98765.43元", true},
+        {1, "总里程:987654公里", true},
+        {2, "总耗油量:12345.67升", true},
+        {5, "天数:3650天", true},
+        {1, "总里程:1.23456789012346E+15公里", false},
+        {4, "总油费:1.79769313486232E+308元", true},
+        {6, "平均油价:1.79769313486232E+308元/升", false},
+        // 透明标签7 is 152 wide but the frame's border cuts it to 146.
+        {7, "平均油耗:116.21升/百公里", true},
+        {7, "平均油耗:11160.21升/百公里", false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        window.view().summaryLabel(c.label).setText(toGbk(text));
+        auto* label = control<QLabel>(("透明标签" + std::to_string(c.label)).c_str());
+        ASSERT_NE(label, nullptr);
+        const int needed = label->fontMetrics().horizontalAdvance(text);
+        const int frameInnerEdge = label->parentWidget()->contentsRect().right() + 1;
+        const int shown = std::min(label->width(), frameInnerEdge - label->x());
+        EXPECT_EQ(needed <= shown, c.fits) << c.text << " needs " << needed << " of " << shown;
+        EXPECT_EQ(label->toolTip(), c.fits ? QString() : text) << c.text;
+    }
+    // A text that fits again drops the tooltip.
+    window.view().summaryLabel(1).setText(toGbk(QString::fromUtf8("总里程:0公里")));
+    EXPECT_TRUE(control<QLabel>("透明标签1")->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowTest, KeysOnTheListGiveModifyDeleteAndAdd) {
+    openActive();
+    QTableView* table = listWithRows(3);
+    ReportList& list = window.view().logList();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(list.selectedRow(), 1);
+
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(table, Qt::Key_F2);
+    EXPECT_EQ(events.modifies, 3);
+    EXPECT_EQ(events.selectedWhenModifying, 1);
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(events.deletes, 1);
+    QTest::keyClick(table, Qt::Key_Insert);
+    QTest::keyClick(table, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(events.adds, 2);
+    // Return on a button is that button's, not the list's Modify.
+    button(4)->setFocus();
+    QTest::keyClick(button(4), Qt::Key_Return);
+    EXPECT_EQ(events.reports, 1);
+    EXPECT_EQ(events.modifies, 3);
+    // Add's keys work wherever the focus is.
+    QTest::keyClick(button(4), Qt::Key_Insert);
+    EXPECT_EQ(events.adds, 3);
+
+    const std::pair<int, const char*> toolTipKeys[] = {{1, "Insert"}, {1, "Ctrl+N"}, {2, "Enter"}, {2, "F2"},
+                                                       {3, "Delete"}};
+    for (const auto& [number, key] : toolTipKeys) {
+        EXPECT_TRUE(button(number)->toolTip().contains(QString::fromUtf8(key))) << number << " " << key;
+    }
+}
+
+TEST_F(MainWindowTest, ReturnOnAFocusedButtonClicksItThoughNoneIsDefault) {
+    openActive();
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_FALSE(button(n)->isDefault()) << n;
+        EXPECT_FALSE(button(n)->autoDefault()) << n;
+        button(n)->setFocus();
+        QTest::keyClick(button(n), n % 2 ? Qt::Key_Return : Qt::Key_Enter,
+                        n % 2 ? Qt::NoModifier : Qt::KeypadModifier);
+    }
+    EXPECT_EQ(events.adds, 1);
+    EXPECT_EQ(events.modifies, 1);
+    EXPECT_EQ(events.deletes, 1);
+    EXPECT_EQ(events.reports, 1);
+    // With a modifier held it is not a press.
+    button(1)->setFocus();
+    QTest::keyClick(button(1), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(events.adds, 1);
+}
+
+TEST_F(MainWindowTest, NoCellIsCurrentUntilTheUserPicksARow) {
+    openActive();
+    QTableView* table = listWithRows(3);
+    ReportList& list = window.view().logList();
+    button(1)->setFocus();
+    table->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(table->hasFocus());
+    EXPECT_FALSE(table->currentIndex().isValid());
+    EXPECT_EQ(list.selectedRow(), -1);
+    // The arrow keys start from the first row.
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(list.selectedRow(), 0);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+}
+
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+    EXPECT_EQ(control("超级列表框1")->accessibleName(), QString::fromUtf8("加油记录"));
+    const char* texts[] = {"添加", "修改", "删除", "生成报告", "关闭"};
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(button(n)->accessibleName(), QString::fromUtf8(texts[n - 1])) << n;
 }
 
 TEST_F(MainWindowTest, EnlargingTheWindowMovesNoControl) {

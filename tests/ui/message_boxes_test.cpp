@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -108,6 +109,51 @@ TEST_F(MessageBoxesTest, RealYesNoBoxDefaultsToYes) {
     });
     EXPECT_EQ(boxes.showMessage("a", kSorry, MessageIcon::Information, MessageButtons::YesNo),
               MessageAnswer::Yes);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(stuck);
+}
+
+TEST_F(MessageBoxesTest, ButtonsOfEachKindAreChinese) {
+    answerRealBox(Qt::Key_Return, [](QMessageBox& box) {
+        ASSERT_NE(box.button(QMessageBox::Ok), nullptr);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+    });
+    EXPECT_EQ(boxes.showMessage("a", "", MessageIcon::Information, MessageButtons::Ok), MessageAnswer::Ok);
+    EXPECT_TRUE(seen);
+    answerRealBox(Qt::Key_Return, [](QMessageBox& box) {
+        ASSERT_NE(box.button(QMessageBox::Yes), nullptr);
+        ASSERT_NE(box.button(QMessageBox::No), nullptr);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("是(&Y)"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), QString::fromUtf8("否(&N)"));
+    });
+    EXPECT_EQ(boxes.showMessage("a", "", MessageIcon::Error, MessageButtons::YesNo), MessageAnswer::Yes);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(stuck);
+}
+
+TEST_F(MessageBoxesTest, ReturnOnTheFocusedNoAndTheKeyNAnswerNo) {
+    playRealBox([](QMessageBox& box) {
+        box.button(QMessageBox::No)->setFocus();
+        QTest::keyClick(box.button(QMessageBox::No), Qt::Key_Return);
+    });
+    EXPECT_EQ(boxes.showMessage("a", "", MessageIcon::Information, MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_TRUE(seen);
+    answerRealBox(Qt::Key_N, [](QMessageBox&) {});
+    EXPECT_EQ(boxes.showMessage("a", "", MessageIcon::Information, MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(stuck);
+}
+
+TEST_F(MessageBoxesTest, TextThatLooksLikeMarkupIsShownAsItIs) {
+    const std::string path = "/home/a<b>x</b>/.local/share/Ravelt/Tankora/car.mdb";
+    answerRealBox(Qt::Key_Return, [&path](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), QString::fromStdString(path));
+    });
+    EXPECT_EQ(boxes.showMessage(path, "", MessageIcon::Information, MessageButtons::Ok), MessageAnswer::Ok);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(stuck);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "report/fuel_report.h"
+#include "report/report_folder.h"
 #include "support/fake_toolkit.h"
 #include "support/temp_folder.h"
 #include "ui/qt_main_window.h"
@@ -53,13 +54,14 @@ TEST(ReportOnTheWindow, AColumnWidenedOnTheListGivesItsWidthInTheHeaderAndEveryR
     testing::FakeMessageBoxes messages;
     FuelReport::generate({"Tankora", "3.0", folder.withSeparator()}, view, messages);
 
-    const std::string page = testing::readFileBytes(folder.file("tmp.htm"));
+    const std::string report = privateReportFolder(folder.withSeparator()) + "tmp.htm";
+    const std::string page = testing::readFileBytes(report);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(occurrences(page, "width=\"130\">"), 3) << "the header cell and both rows' cells";
     EXPECT_EQ(occurrences(page, "width=\"90\">"), 3) << "column 3 keeps its width of 90";
     EXPECT_NE(page.find("width=\"130\">r1c2</td>"), std::string::npos);
     ASSERT_EQ(view.link.activated.size(), 1u);
-    EXPECT_EQ(view.link.activated[0], folder.file("tmp.htm"));
+    EXPECT_EQ(view.link.activated[0], report);
 }
 
 }  // namespace
