@@ -299,9 +299,12 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     monthsTable_->setModel(monthRows_);
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("figuresTabs"));
-    tabs->addTab(summaryTable_, QStringLiteral("概要"));
-    tabs->addTab(yearsTable_, QStringLiteral("按年"));
-    tabs->addTab(monthsTable_, QStringLiteral("按月"));
+    for (auto [table, name] : {std::pair<QTableView*, QString>{summaryTable_, QStringLiteral("概要")},
+                               {yearsTable_, QStringLiteral("按年")},
+                               {monthsTable_, QStringLiteral("按月")}}) {
+        table->setAccessibleName(name);
+        tabs->addTab(table, name);
+    }
 
     auto* rule = new QLabel(kRuleNote);
     rule->setObjectName(QStringLiteral("ruleNote"));
@@ -354,6 +357,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
     column->setContentsMargins(0, 0, 0, 0);
     panel->view = new QChartView(new QChart);
     panel->view->setObjectName(QString::fromUtf8(design.objectName));
+    panel->view->setAccessibleName(design.title);
     panel->view->setRenderHint(QPainter::Antialiasing);
     panel->view->setFocusPolicy(Qt::NoFocus);
     panel->view->setMinimumSize(240, 180);
@@ -368,6 +372,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         panel->period->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Period"));
         panel->period->addItems({QStringLiteral("按月"), QStringLiteral("按年")});
         panel->period->setToolTip(QStringLiteral("按月或按年显示"));
+        panel->period->setAccessibleName(design.title + QStringLiteral("：按月或按年"));
         connect(panel->period, &QComboBox::currentIndexChanged, this, [this, chart] {
             drawPerPeriod(chart);
         });
@@ -377,6 +382,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         auto* save = new QPushButton(QStringLiteral("保存为 %1…").arg(suffix.toUpper()));
         save->setObjectName(QString::fromUtf8(design.objectName) + QStringLiteral("Save") + suffix.toUpper());
         save->setAutoDefault(false);
+        save->setAccessibleName(design.title + QLatin1Char(' ') + save->text());
         connect(save, &QPushButton::clicked, this, [this, chart, suffix] { askAndSave(chart, suffix); });
         row->addWidget(save);
     }

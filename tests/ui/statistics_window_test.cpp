@@ -132,6 +132,11 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     ASSERT_EQ(years->rowCount(), 2);
     EXPECT_EQ(years->index(0, 4).data().toString(), QStringLiteral("7.71"));  // 540 yuan / 70 L
     EXPECT_FALSE(findControl<QLabel>(*window, "orderNotice")->isVisible());
+
+    // What a screen reader names.
+    EXPECT_EQ(findControl<QChartView>(*window, "priceChart")->accessibleName(), QStringLiteral("油价走势"));
+    EXPECT_EQ(findControl<QWidget>(*window, "distanceChartSavePNG")->accessibleName(),
+              QStringLiteral("每月里程 保存为 PNG…"));
 }
 
 TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDrawn) {
