@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Builds the Debian package from a build tree into a temporary folder and checks what a
-user's apt would get: the files in their usual places, a stripped program, a desktop entry
-whose command and icon are in the package, Depends naming the Qt 6 runtime, its platform
-plugins, its Chinese translation and a CJK font, and the licence and changelog where
-Debian keeps them: the licence the repository's LICENSE grants, the changelog naming the
-package's version.
+user's apt would get: the files in their usual places, the two stripped programs (the
+companion runs without a display), a desktop entry whose command and icon are in the
+package, Depends naming the Qt 6 runtime, its platform plugins, its Chinese translation
+and a CJK font, and the licence and changelog where Debian keeps them: the licence the
+repository's LICENSE grants, the changelog naming the package's version.
 
     check_package.py BUILD_DIR
 """
@@ -22,10 +22,12 @@ import xml.etree.ElementTree as ElementTree
 DESKTOP = "usr/share/applications/tankora.desktop"
 METAINFO = "usr/share/metainfo/io.github.tankora.Tankora.metainfo.xml"
 PROGRAM = "usr/bin/tankora"
+COMPANION = "usr/bin/tankora-cli"
+PROGRAMS = [PROGRAM, COMPANION]
 COPYRIGHT = "usr/share/doc/tankora/copyright"
 CHANGELOG = "usr/share/doc/tankora/changelog.Debian.gz"
-EXPECTED_FILES = [PROGRAM, DESKTOP, "usr/share/icons/hicolor/scalable/apps/tankora.svg", METAINFO, COPYRIGHT,
-                  CHANGELOG]
+EXPECTED_FILES = [PROGRAM, COMPANION, DESKTOP, "usr/share/icons/hicolor/scalable/apps/tankora.svg", METAINFO,
+                  COPYRIGHT, CHANGELOG]
 # Each wanted dependency, as alternatives any one of which must be named.
 EXPECTED_DEPENDS = [("libqt6core6",), ("libqt6gui6",), ("libqt6widgets6",), ("libqt6svg6",), ("qt6-qpa-plugins",),
                     ("qt6-translations-l10n",), ("fonts-wqy-microhei", "fonts-noto-cjk")]
@@ -101,13 +103,22 @@ def main():
         for path in EXPECTED_FILES:
             if path not in shipped:
                 failures.append(f"the package lacks /{path}")
-        if shipped.get(PROGRAM, "").count("x") < 3:
-            failures.append(f"/{PROGRAM} is not executable: {shipped.get(PROGRAM)}")
+        for program in PROGRAMS:
+            if shipped.get(program, "").count("x") < 3:
+                failures.append(f"/{program} is not executable: {shipped.get(program)}")
 
         tree = os.path.join(work, "tree")
         output("dpkg-deb", "-x", deb, tree)
-        if os.path.exists(os.path.join(tree, PROGRAM)) and "not stripped" in output("file", os.path.join(tree, PROGRAM)):
-            failures.append(f"/{PROGRAM} is not stripped")
+        for program in PROGRAMS:
+            if os.path.exists(os.path.join(tree, program)) and "not stripped" in output("file", os.path.join(tree, program)):
+                failures.append(f"/{program} is not stripped")
+        # The companion runs on its own: its help needs no display.
+        companion = os.path.join(tree, COMPANION)
+        if os.path.exists(companion):
+            helped = subprocess.run([companion, "--help"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env={"PATH": "/usr/bin:/bin"})
+            if helped.returncode != 0 or b"import" not in helped.stdout:
+                failures.append(f"/{COMPANION} --help failed: {helped.returncode}")
         if os.path.exists(os.path.join(tree, DESKTOP)):
             entry = configparser.ConfigParser(interpolation=None)
             entry.optionxform = str

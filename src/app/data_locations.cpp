@@ -68,6 +68,21 @@ std::string environmentVariable(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+// Whether a folder, or the nearest existing folder above it, lets this user create files.
+bool canBeWritten(std::string folder) {
+    while (!folder.empty()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0) {
+            return S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+        }
+        if (folder.back() == '/') folder.pop_back();
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) return false;
+        folder.resize(slash + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 Environment processEnvironment() {
@@ -143,6 +158,20 @@ std::string fallbackDataRoot(const Environment& environment) {
     createFolder(home);
     createFolder(root);
     return root;
+}
+
+std::string findDataRoot(const Environment& environment) {
+    if (canBeWritten(primaryDataRoot(environment))) return primaryDataRoot(environment);
+    return homeFolder(environment) + kFallbackRootName;
+}
+
+std::string findDatabasePath(const Environment& environment, const std::string& productName) {
+    return findDataRoot(environment) + productName + "/" + std::string(kDatabaseFileName);
+}
+
+std::string findSettingsPath(const Environment& environment) {
+    if (canBeWritten(primaryDataRoot(environment))) return primaryDataRoot(environment) + kSettingsFileName;
+    return specialFolder(kConfigFolder, environment) + kFallbackSettingsFileName;
 }
 
 std::string resolveSettingsPath(const Environment& environment) {

@@ -58,4 +58,14 @@ std::string fallbackDataRoot(const Environment& environment);
 // in the config folder.
 std::string resolveSettingsPath(const Environment& environment);
 
+// The log's file name inside the data folder (data root + product name).
+inline constexpr std::string_view kDatabaseFileName = "car.mdb";
+
+// The paths the program would take, found without creating or writing anything (for a
+// second program that must not leave traces): the data root counts as writable when its
+// nearest existing folder can be written.
+std::string findDataRoot(const Environment& environment);
+std::string findDatabasePath(const Environment& environment, const std::string& productName);
+std::string findSettingsPath(const Environment& environment);
+
 }  // namespace tankora

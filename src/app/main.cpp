@@ -3,6 +3,7 @@
 #include <fenv.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,14 @@
 
 #include "app/app_state.h"
 #include "app/data_locations.h"
+#include "app/exchange_commands.h"
 #include "app/main_window_controller.h"
 #include "entry/entry_mode.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
+#include "ui/gbk_qt.h"
 #include "ui/qt_application.h"
+#include "ui/qt_import_dialog.h"
 #include "ui/qt_main_window.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_toolkit.h"
@@ -51,6 +55,46 @@ void resetFloatingPoint() {
     fedisableexcept(FE_ALL_EXCEPT);
 }
 
+class DialogImportPreviewer : public tankora::ImportPreviewer {
+public:
+    explicit DialogImportPreviewer(QWidget& parent) : parent_(parent) {}
+    std::optional<tankora::ImportSettings> confirmImport(const std::string& filePath, const std::string& fileBytes,
+                                                         const std::vector<tankora::FuelRecord>& log,
+                                                         const tankora::ImportSettings& initial) override {
+        return tankora::runImportPreviewDialog(&parent_, filePath, fileBytes, log, initial);
+    }
+
+private:
+    QWidget& parent_;
+};
+
+// 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
+void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store, tankora::Toolkit& toolkit) {
+    auto run = [&window, &store, &toolkit](auto command) {
+        tankora::SettingsFile settings(appState->settingsPath, appState->productName);
+        tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
+        command(context);
+    };
+    auto importFile = [run, &window](const QString& path) {
+        run([&](tankora::ExchangeContext& context) {
+            DialogImportPreviewer previewer(window);
+            tankora::importLogbookFile(tankora::pathFromQString(path), context, previewer);
+        });
+    };
+    window.addListCommand(tankora::importCommandText(), QKeySequence(Qt::CTRL | Qt::Key_I), [&window, importFile] {
+        const QString path = QFileDialog::getOpenFileName(&window, tankora::importCommandText(), QString(),
+                                                          tankora::importFileFilter());
+        if (!path.isEmpty()) importFile(path);
+    });
+    window.addListCommand(tankora::exportCommandText(), QKeySequence(Qt::CTRL | Qt::Key_E), [&window, run] {
+        const QString path = QFileDialog::getSaveFileName(&window, tankora::exportCommandText(),
+                                                          tankora::exportFileName(), tankora::exportFileFilter());
+        if (path.isEmpty()) return;
+        run([&](tankora::ExchangeContext& context) { tankora::exportLogToFile(tankora::pathFromQString(path), context); });
+    });
+    window.setFileDropHandler(importFile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +117,7 @@ int main(int argc, char** argv) {
     tankora::MainWindowController controller(*appState, *entryMode, store, toolkit,
                                              tankora::processEnvironment());
     tankora::QtMainWindow mainWindow(controller);
+    addExchangeCommands(mainWindow, store, toolkit);
     // One statistics window, made when first asked for; it follows the main list.
     tankora::StatisticsWindow* statisticsWindow = nullptr;
     mainWindow.addListCommand(QStringLiteral("统计图表…"), QKeySequence(QStringLiteral("Ctrl+T")), [&] {

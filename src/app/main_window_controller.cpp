@@ -12,7 +12,6 @@ namespace tankora {
 namespace {
 
 const std::string kTitleJoin = " v";
-const std::string kDatabaseFileName = "/car.mdb";
 
 }  // namespace
 
@@ -32,7 +31,7 @@ void MainWindowController::created(MainWindowView& window) {
     window.window().setTitle(appState_.productName + kTitleJoin + appState_.version);
     appState_.dataFolder = resolveDataRoot(environment_) + appState_.productName;
     createFolder(appState_.dataFolder);
-    appState_.databasePath = appState_.dataFolder + kDatabaseFileName;
+    appState_.databasePath = appState_.dataFolder + "/" + std::string(kDatabaseFileName);
     // Only a missing file gets the template; whatever exists, even empty, stays as it is.
     createNewFile(appState_.databasePath, emptyLogTemplate());
     refreshLog(appState_.databasePath, store_, window, toolkit_);

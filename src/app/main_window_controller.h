@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/data_locations.h"
+#include "app/product.h"
 #include "app/settings_file.h"
 #include "entry/entry_commands.h"
 #include "entry/entry_mode.h"
@@ -12,9 +13,6 @@
 
 namespace tankora {
 
-// "Tankora" and "3.0": the product name and version shown in the title and the report.
-inline const std::string kProductName = "Tankora";
-inline const std::string kVersion = "3.0";
 // "位置": the settings key of the main window's display state.
 inline const std::string kDisplayStateKey = "\xce\xbb\xd6\xc3";  // 位置
 inline const std::string kDefaultDisplayState = "0";

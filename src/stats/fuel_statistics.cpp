@@ -23,7 +23,7 @@ std::optional<double> finiteRatio(double numerator, double denominator, double s
 // Months counted from year 0 so that neighbouring months differ by one.
 int monthNumber(int year, int month) { return year * 12 + (month - 1); }
 int monthNumberOf(double date) {
-    const CalendarDay day = calendarDay(date);
+    const DateTimeFields day = dateTimeFields(date);
     return monthNumber(day.year, day.month);
 }
 
@@ -127,7 +127,7 @@ void groupByDate(const std::vector<FuelRecord>& entries, double today, FuelStati
             if (previousOdometer) step = entry.odometer - *previousOdometer;
             previousOdometer = entry.odometer;
         }
-        const CalendarDay day = calendarDay(entry.date);
+        const DateTimeFields day = dateTimeFields(entry.date);
         const int month = monthNumber(day.year, day.month);
         addToPeriod(periodFor(s.months, monthIndex, month, day.year, day.month), entry, step);
         addToPeriod(periodFor(s.years, yearIndex, day.year, day.year, 0), entry, step);

@@ -73,7 +73,7 @@ std::string figureText(double value) { return numberToText(roundTo(value, 2)); }
 std::string figureText(const std::optional<double>& value) { return value ? figureText(*value) : kNoFigure; }
 
 std::string dayKey(double dateTime) {
-    const CalendarDay day = calendarDay(dateTime);
+    const DateTimeFields day = dateTimeFields(dateTime);
     return monthKey(day.year, day.month) + "-" + padded(day.day, 2);
 }
 

@@ -728,6 +728,65 @@ bool FuelLogStore::addRecord(const std::vector<OptionalFieldValue>& values) {
     return added;
 }
 
+bool FuelLogStore::addRecords(const std::vector<std::vector<OptionalFieldValue>>& records) {
+    Impl& s = *impl_;
+    if (!s.begin()) return false;
+    if (records.empty()) return true;
+    if (s.recordLength < kRecordIdLength) return s.fail(StoreFailure::FieldOutsideRecord);
+    std::vector<std::vector<Overlay>> overlays(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        overlays[i].push_back({kRecordIdOffset, std::string(kRecordIdLength, '\0')});
+        if (!s.encodeGivenValues(records[i], overlays[i])) return false;
+    }
+    const std::int64_t maximum = std::numeric_limits<std::int32_t>::max();
+    const auto added = static_cast<std::int64_t>(records.size());
+
+    if (!s.lock(kCountLockOffset, kSingleByte)) return false;
+    bool done = false;
+    if (const std::optional<CountPair> counts = s.readCounts()) {
+        const std::int64_t slot = s.recordStart(counts->storedRecords);
+        const std::int64_t fileLength = s.file->length();
+        if (counts->storedRecords + added > maximum || counts->nextRecordId + added > maximum) {
+            s.fail(StoreFailure::CountLimit);
+        } else if (fileLength < 0) {
+            s.fail(StoreFailure::IoError);
+        } else if (slot > fileLength) {
+            s.fail(StoreFailure::OutOfFile);
+        } else if (s.lock(slot, kSingleByte)) {
+            bool written = true;
+            for (std::size_t i = 0; written && i < records.size(); ++i) {
+                storeInt32(reinterpret_cast<std::uint8_t*>(overlays[i].front().bytes.data()),
+                           counts->nextRecordId + static_cast<std::int32_t>(i));
+                written = s.writeOverlaid(slot + static_cast<std::int64_t>(i) * s.recordLength, s.recordLength,
+                                          overlays[i]);
+            }
+            std::uint8_t newCounts[kCountPairLength];
+            storeInt32(newCounts, counts->storedRecords + static_cast<std::int32_t>(added));
+            storeInt32(newCounts + 4, counts->nextRecordId + static_cast<std::int32_t>(added));
+            // As in addRecord: the records first, then nextRecordId, then the count.
+            done = written && s.sync() && s.writeBytes(kNextRecordIdOffset, newCounts + 4, 4) &&
+                   s.writeBytes(kStoredRecordsOffset, newCounts, 4) && s.sync();
+            if (done) {
+                s.position = counts->storedRecords + static_cast<std::int32_t>(added) - 1;
+            } else {
+                // Put back what the header said and drop the new slots; the failure stays
+                // the one that stopped the append.
+                const StoreFailure failure = s.lastFailure;
+                std::uint8_t oldCounts[kCountPairLength];
+                storeInt32(oldCounts, counts->storedRecords);
+                storeInt32(oldCounts + 4, counts->nextRecordId);
+                s.file->writeAt(kStoredRecordsOffset, oldCounts, sizeof oldCounts);
+                s.file->setLength(fileLength);
+                s.file->sync();
+                s.lastFailure = failure;
+            }
+            s.unlock(slot, kSingleByte);
+        }
+    }
+    s.unlock(kCountLockOffset, kSingleByte);
+    return done;
+}
+
 bool FuelLogStore::modifyRecord(const std::vector<OptionalFieldValue>& values) {
     Impl& s = *impl_;
     if (!s.begin()) return false;

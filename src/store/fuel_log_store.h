@@ -63,6 +63,10 @@ public:
     // One value per field in table order, each may be omitted. The record is on disk
     // before the count that includes it; true only once both are synced.
     bool addRecord(const std::vector<OptionalFieldValue>& values);
+    // Appends several records as one change: all of them reach the disk before the count
+    // that includes them, so a failure part-way leaves the log as it was (the file cut
+    // back to its old length). The last new record becomes current.
+    bool addRecords(const std::vector<std::vector<OptionalFieldValue>>& records);
     // Rewrites the current record after its id, keeping omitted fields; synced.
     bool modifyRecord(const std::vector<OptionalFieldValue>& values);
     // Marks the current record by negating its id; synced. A marked record stays marked.

@@ -466,12 +466,36 @@ double daysBetween(double later, double earlier) {
     return linearDay(later) - linearDay(earlier);
 }
 
-CalendarDay calendarDay(double dateTime) {
+double dateOnly(double dateTime) { return static_cast<double>(calendarFields(dateTime).dayCount); }
+
+DateTimeFields dateTimeFields(double dateTime) {
     const CalendarFields f = calendarFields(dateTime);
-    return {f.year, f.month, f.day};
+    return DateTimeFields{f.year, f.month, f.day, f.hour, f.minute, f.second};
 }
 
-double dateOnly(double dateTime) { return static_cast<double>(calendarFields(dateTime).dayCount); }
+std::optional<double> dateFromFields(const DateTimeFields& fields) {
+    using namespace std::chrono;
+    if (fields.year < 100 || fields.year > 9999) return std::nullopt;
+    if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > 31) return std::nullopt;
+    if (fields.hour < 0 || fields.hour > 23 || fields.minute < 0 || fields.minute > 59 || fields.second < 0 ||
+        fields.second > 59) {
+        return std::nullopt;
+    }
+    const year_month_day date{year{fields.year}, month{static_cast<unsigned>(fields.month)},
+                              day{static_cast<unsigned>(fields.day)}};
+    if (!date.ok()) return std::nullopt;
+    constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
+    const double days = static_cast<double>((sys_days{date} - kDayZero).count());
+    const double fraction = (fields.hour * 3600 + fields.minute * 60 + fields.second) / double(kSecondsPerDay);
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+std::string roundTripText(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 std::string textToBytes(std::string_view text) { return std::string(text); }
 

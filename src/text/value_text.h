@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,15 +22,6 @@ std::string numberToText(double value);
 
 // Brings a date-time into [kFirstValidDate, kLastValidDate]; NaN and +inf go to the top.
 double clampDate(double dateTime);
-// The calendar day a date-time falls on, after rounding to the nearest second (the day
-// dateToText names). Months and days count from 1.
-struct CalendarDay {
-    int year;
-    int month;
-    int day;
-};
-CalendarDay calendarDay(double dateTime);
-
 // "2005年3月7日", then the time of day as far as it is not zero ("12时", "13时5分9秒").
 std::string dateToText(double dateTime);
 
@@ -47,6 +39,21 @@ std::int32_t truncateToInteger(double value);
 double daysBetween(double later, double earlier);
 // The date at 00:00 after rounding to the nearest second.
 double dateOnly(double dateTime);
+
+// A date-time's calendar fields, taken as dateToText takes them (clamped, rounded to
+// the nearest second).
+struct DateTimeFields {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+DateTimeFields dateTimeFields(double dateTime);
+// The date-time of a calendar date and time of day, as the entry dialog stores one:
+// whole days plus the seconds of the day / 86400 (mirrored before 1899-12-30). Nothing
+// for a date that does not exist or lies outside 0100-01-01 .. 9999-12-31.
+std::optional<double> dateFromFields(const DateTimeFields& fields);
+
+// The shortest text that reads back (textToNumber) to the same double: "12.5", "0.1",
+// "1e+22"; "inf", "-inf", "nan" and "-nan" for the values without digits.
+std::string roundTripText(double value);
 
 // Byte-counting text operations.
 std::string textToBytes(std::string_view text);

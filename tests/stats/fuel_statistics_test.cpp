@@ -208,7 +208,7 @@ TEST(LastTwelveMonths, TodayIsTheLocalWallClock) {
     const time_t seconds = ::time(nullptr);
     tm local{};
     ASSERT_NE(::localtime_r(&seconds, &local), nullptr);
-    const CalendarDay day = calendarDay(now);
+    const DateTimeFields day = dateTimeFields(now);
     // Around midnight the two readings may straddle it; a day either way is the same clock.
     EXPECT_EQ(day.year * 400 + day.month * 32 + day.day,
               (local.tm_year + 1900) * 400 + (local.tm_mon + 1) * 32 + local.tm_mday)

@@ -196,7 +196,7 @@ TEST(DateOnly, Examples) {
     EXPECT_EQ(dateOnly(-657434.9), -657434.0);
 }
 
-TEST(CalendarDay, TheDayDateToTextNames) {
+TEST(DateTimeFields, TheDayDateToTextNames) {
     const struct {
         double dateTime;
         int year, month, day;
@@ -211,7 +211,7 @@ TEST(CalendarDay, TheDayDateToTextNames) {
         {-kInf, 100, 1, 1},
     };
     for (const auto& c : cases) {
-        const CalendarDay day = calendarDay(c.dateTime);
+        const DateTimeFields day = dateTimeFields(c.dateTime);
         EXPECT_EQ(day.year, c.year) << c.dateTime;
         EXPECT_EQ(day.month, c.month) << c.dateTime;
         EXPECT_EQ(day.day, c.day) << c.dateTime;
@@ -235,6 +235,40 @@ TEST(DaysBetween, LinearDayScale) {
     for (const auto& c : cases)
         EXPECT_EQ(daysBetween(c.later, c.earlier), c.days) << c.later << " " << c.earlier;
     EXPECT_EQ(daysBetween(std::nan(""), std::nan("")), 0);
+}
+
+}  // namespace
+}  // namespace tankora
+
+namespace tankora {
+namespace {
+
+TEST(DateFields, BuildAsTheDialogStoresAndReadBack) {
+    EXPECT_EQ(dateFromFields({2005, 3, 7, 0, 0, 0}), 38418.0);
+    EXPECT_EQ(dateFromFields({2005, 3, 7, 12, 0, 0}), 38418.5);
+    EXPECT_EQ(dateFromFields({1899, 12, 29, 6, 0, 0}), -1.25);
+    EXPECT_EQ(dateFromFields({100, 1, 1, 0, 0, 0}), kFirstValidDate);
+    EXPECT_EQ(dateFromFields({2024, 2, 30, 0, 0, 0}), std::nullopt);
+    EXPECT_EQ(dateFromFields({99, 12, 31, 0, 0, 0}), std::nullopt);
+    EXPECT_EQ(dateFromFields({2024, 1, 1, 24, 0, 0}), std::nullopt);
+    const DateTimeFields f = dateTimeFields(*dateFromFields({2024, 3, 7, 13, 5, 9}));
+    EXPECT_EQ(f.year, 2024);
+    EXPECT_EQ(f.month, 3);
+    EXPECT_EQ(f.day, 7);
+    EXPECT_EQ(f.hour, 13);
+    EXPECT_EQ(f.minute, 5);
+    EXPECT_EQ(f.second, 9);
+}
+
+TEST(RoundTripText, ShortestTextThatReadsBackExactly) {
+    EXPECT_EQ(roundTripText(12.5), "12.5");
+    EXPECT_EQ(roundTripText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(roundTripText(1e22), "1e+22");
+    EXPECT_EQ(roundTripText(-0.0), "-0");
+    EXPECT_EQ(roundTripText(-std::numeric_limits<double>::infinity()), "-inf");
+    EXPECT_EQ(roundTripText(std::numeric_limits<double>::quiet_NaN()), "nan");
+    for (double v : {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, 38418.00001157407, -1234.5678e-10})
+        EXPECT_EQ(textToNumber(roundTripText(v)), v) << roundTripText(v);
 }
 
 }  // namespace

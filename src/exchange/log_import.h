@@ -1,0 +1,101 @@
+// Importing another logbook's file (or our own export) into the log: a preview that
+// changes nothing, then one all-or-nothing append through the record store.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry/entry_texts.h"
+#include "exchange/import_source.h"
+#include "exchange/import_text.h"
+#include "store/fuel_log_store.h"
+#include "store/log_file_format.h"
+
+namespace tankora {
+
+// What the Missed flags of a file become; the log has no field for them.
+enum class MissedFillChoice {
+    KeepAsRecorded,     // the flags as the source has them
+    NotFullAfterMissed  // the entry after missed fills as not full, hiding its wrong estimate
+};
+
+// What the user may choose in the preview; empty members take what the file says.
+struct ImportSettings {
+    std::optional<ImportFormat> format;
+    std::optional<DistanceUnit> distanceUnit;
+    std::optional<VolumeUnit> volumeUnit;
+    std::string fuelType = kDefaultFuelType;  // GBK, for entries whose source has no fuel type text
+    MissedFillChoice missedFills = MissedFillChoice::KeepAsRecorded;
+};
+
+struct ImportPreview {
+    std::string failure;  // GBK; not empty when the file cannot be imported at all
+    SourceEncoding encoding = SourceEncoding::Utf8;
+    ImportFormat format = ImportFormat::Spreadsheet;
+    DistanceUnit distanceUnit = DistanceUnit::Kilometres;
+    VolumeUnit volumeUnit = VolumeUnit::Litres;
+    bool unitsFromFile = false;  // false: assumed, the user should check them
+    int found = 0;               // data rows read, rejected ones included
+    int duplicates = 0;
+    std::vector<RejectedRow> rejected;
+    int missedFills = 0;
+    int olderThanLog = 0;
+    int invalidTypes = 0;
+    int cutFuelTypes = 0;
+    std::vector<FuelRecord> toImport;  // in the order they will be appended; serials 0
+    std::vector<std::string> warnings;  // GBK, one line each
+
+    bool ok() const { return failure.empty(); }
+};
+
+// Files larger than this are refused before they are read.
+inline constexpr std::size_t kMaxImportFileBytes = 16u << 20;
+
+// A file to import, read whole; a FIFO or device is refused (it might never end), and so
+// is anything over kMaxImportFileBytes.
+enum class ImportFileProblem { None, Missing, NotRegular, TooLarge, Unreadable };
+struct ImportFileBytes {
+    ImportFileProblem problem = ImportFileProblem::None;
+    std::string bytes;
+};
+ImportFileBytes readImportFile(const std::string& path);
+
+// Everything the import would do to a log holding `log`, without touching anything.
+ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
+                            const std::vector<FuelRecord>& log);
+
+// Every entry of the open store, in stored order; nothing when a count or read fails.
+std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store);
+
+// Makes a kept copy of the log file before it changes; the copy's path, or nothing
+// when no copy could be made.
+using KeepCopy = std::function<std::optional<std::string>(const std::string& databasePath)>;
+
+// The copy every import makes first: a BeforeChange copy in the backups folder beside
+// the log.
+std::optional<std::string> keepCopyBeforeImport(const std::string& databasePath);
+
+enum class ImportResult { Written, NothingToWrite, Failed, Refused, CopyFailed, OpenFailed };
+struct ImportOutcome {
+    ImportResult result = ImportResult::Failed;
+    int written = 0;
+    std::string keptCopy;  // path of the copy made first
+    ImportPreview preview;  // as planned against the log at the moment of writing
+    StoreFailure storeFailure = StoreFailure::None;
+};
+
+// Opens the log, plans again against what it holds now (the program may have changed
+// it since the preview), keeps a copy, appends the new entries as one change, closes.
+// A failure leaves the log exactly as it was.
+ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
+                            const ImportSettings& settings, const KeepCopy& keepCopy);
+
+// The preview as lines of GBK text, for the command line.
+std::vector<std::string> previewLines(const ImportPreview& preview);
+std::string_view distanceUnitName(DistanceUnit unit);
+std::string_view volumeUnitName(VolumeUnit unit);
+
+}  // namespace tankora

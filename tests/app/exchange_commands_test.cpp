@@ -1,0 +1,127 @@
+// The import and export as the main window runs them, with a fake window and a
+// scripted preview.
+#include "app/exchange_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings_file.h"
+#include "entry/entry_texts.h"
+#include "support/fake_toolkit.h"
+#include "support/temp_folder.h"
+#include "text/gbk_codec.h"
+
+namespace tankora {
+namespace {
+
+using testing::readFileBytes;
+using testing::FakeMainWindow;
+using testing::FakeMessageBoxes;
+using testing::ShownMessage;
+
+const std::string kFixtures = std::string(TANKORA_TEST_DATA) + "/exchange/";
+
+class ScriptedPreviewer : public ImportPreviewer {
+public:
+    std::optional<ImportSettings> confirmImport(const std::string&, const std::string&,
+                                                const std::vector<FuelRecord>& log,
+                                                const ImportSettings& initial) override {
+        ++shown;
+        logSeen = log.size();
+        offered = initial;
+        if (!confirm) return std::nullopt;
+        ImportSettings chosen = initial;
+        chosen.fuelType = "E85";
+        return chosen;
+    }
+    bool confirm = true;
+    int shown = 0;
+    std::size_t logSeen = 0;
+    ImportSettings offered;
+};
+
+class ExchangeCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::writeFileBytes(databasePath, emptyLogTemplate());
+        settings.writeSetting(kFuelTypeSettingKey, "98");
+    }
+
+    testing::TempFolder folder;
+    std::string databasePath = folder.file("car.mdb");
+    FuelLogStore store;
+    SettingsFile settings{folder.file("settings.ini"), "Tankora"};
+    FakeMessageBoxes messages;
+    FakeMainWindow window;
+    ScriptedPreviewer previewer;
+    ExchangeContext context{databasePath, store, settings, messages, window,
+                            [this](const std::string& path) -> std::optional<std::string> {
+                                const std::string copy = folder.file("kept.mdb");
+                                testing::writeFileBytes(copy, readFileBytes(path));
+                                return copy;
+                            }};
+};
+
+TEST_F(ExchangeCommands, ConfirmedImportIsWrittenAndTheListRefreshed) {
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(previewer.shown, 1);
+    EXPECT_EQ(previewer.offered.fuelType, "98");  // the fuel type last used in the dialog
+    EXPECT_EQ(window.list.rowCount(), 4);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(folder.file("kept.mdb")), std::string::npos);
+    EXPECT_EQ(readFileBytes(databasePath).size(), 836u + 4 * 85);
+
+    // Dropped again: the preview sees the four entries, and nothing new is written.
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(previewer.logSeen, 4u);
+    EXPECT_EQ(readFileBytes(databasePath).size(), 836u + 4 * 85);
+}
+
+TEST_F(ExchangeCommands, CancelledPreviewWritesNothing) {
+    previewer.confirm = false;
+    importLogbookFile(kFixtures + "fuelly_web.csv", context, previewer);
+    EXPECT_EQ(previewer.shown, 1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+}
+
+TEST_F(ExchangeCommands, FilesThatCannotBeReadAreToldBeforeAnyPreview) {
+    for (const std::string& path : {folder.file("missing.csv"), folder.path(), std::string("/dev/zero")}) {
+        importLogbookFile(path, context, previewer);
+    }
+    EXPECT_EQ(previewer.shown, 0);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    for (const ShownMessage& shown : messages.shown) EXPECT_EQ(shown.icon, MessageIcon::Error);
+}
+
+TEST_F(ExchangeCommands, ALogThatCannotBeOpenedIsToldByItsPath) {
+    testing::writeFileBytes(databasePath, "not a log");
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(previewer.shown, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, databasePath);
+    EXPECT_EQ(readFileBytes(databasePath), "not a log");
+}
+
+TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
+    context.keepCopy = [](const std::string&) { return std::nullopt; };
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+}
+
+TEST_F(ExchangeCommands, ExportWritesTheFileAndSaysSo) {
+    importLogbookFile(kFixtures + "lubelogger_us.csv", context, previewer);
+    const std::string target = folder.file("out.csv");
+    exportLogToFile(target, context);
+    const std::string csv = readFileBytes(target);
+    EXPECT_EQ(csv.rfind("\xef\xbb\xbf", 0), 0u);
+    EXPECT_NE(csv.find("E85"), std::string::npos);
+    EXPECT_EQ(messages.shown.back().icon, MessageIcon::Information);
+
+    exportLogToFile(folder.file("no/such/folder/out.csv"), context);
+    EXPECT_EQ(messages.shown.back().icon, MessageIcon::Error);
+}
+
+}  // namespace
+}  // namespace tankora

@@ -1,0 +1,141 @@
+// tankora-cli end to end: the real program run with arguments, its exit status, what it
+// prints and what it leaves on the disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "support/temp_folder.h"
+
+namespace tankora {
+namespace {
+
+using testing::readFileBytes;
+using testing::TempFolder;
+
+const std::string kData = std::string(TANKORA_TEST_DATA) + "/exchange/";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliProgram : public ::testing::Test {
+protected:
+    // Runs the program with HOME and the XDG folders inside the test's folder, standard
+    // input from /dev/null (not a terminal).
+    ProgramRun run(const std::string& arguments) {
+        const std::string out = folder_.file("stdout");
+        const std::string err = folder_.file("stderr");
+        const std::string command = "cd '" + folder_.path() + "' && env -u XDG_CONFIG_HOME HOME='" + home() +
+                                    "' XDG_DATA_HOME='" + home() + "/data' '" + TANKORA_CLI + "' " + arguments +
+                                    " </dev/null >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        ProgramRun result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readFileBytes(out);
+        result.err = readFileBytes(err);
+        return result;
+    }
+    std::string home() const { return folder_.file("home"); }
+    std::string log() const { return folder_.file("car.mdb"); }
+
+    TempFolder folder_;
+};
+
+TEST_F(CliProgram, HelpAndWrongUsage) {
+    const ProgramRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"import", "export", "list", "--log"}) EXPECT_NE(help.out.find(word), std::string::npos);
+    EXPECT_EQ(run("import --help").status, 0);
+    EXPECT_EQ(run("").status, 2);
+    EXPECT_EQ(run("frobnicate").status, 2);
+    EXPECT_EQ(run("import").status, 2);
+    EXPECT_EQ(run("import --distance-unit furlong x.csv").status, 2);
+    EXPECT_EQ(run("list --bogus").status, 2);
+}
+
+TEST_F(CliProgram, ImportCreatesTheLogThenFindsEverythingDuplicate) {
+    const ProgramRun dry = run("--log car.mdb import --dry-run " + kData + "spritmonitor.csv");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("将导入：4 条"), std::string::npos) << dry.out;
+    EXPECT_FALSE(std::filesystem::exists(log()));
+
+    const ProgramRun unconfirmed = run("--log car.mdb import " + kData + "spritmonitor.csv");
+    EXPECT_EQ(unconfirmed.status, 1);
+    EXPECT_NE(unconfirmed.err.find("--yes"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(log()));
+
+    // Options after the command name too.
+    const ProgramRun imported = run("import --log car.mdb --yes " + kData + "spritmonitor.csv");
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("Imported 4 entries"), std::string::npos) << imported.out;
+    const std::string afterFirst = readFileBytes(log());
+    EXPECT_EQ(afterFirst.size(), 836u + 4 * 85);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.file("backups")));
+
+    const ProgramRun again = run("import --yes --log car.mdb " + kData + "spritmonitor.csv");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("重复（跳过）：4 条"), std::string::npos) << again.out;
+    EXPECT_EQ(readFileBytes(log()), afterFirst);
+}
+
+TEST_F(CliProgram, ExportImportAndListAsJson) {
+    ASSERT_EQ(run("--log car.mdb import --yes --fuel-type 95号 " + kData + "sheet_gbk.csv").status, 0);
+    const ProgramRun exported = run("--log car.mdb export --output out.csv");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    const std::string csv = readFileBytes(folder_.file("out.csv"));
+    EXPECT_EQ(csv.rfind("\xef\xbb\xbf序号,日期,", 0), 0u);
+    EXPECT_EQ(run("--log car.mdb export").out, csv);
+
+    EXPECT_EQ(run("--log copy.mdb import --yes out.csv").status, 0);
+    const ProgramRun original = run("--log car.mdb list --json");
+    const ProgramRun copy = run("list --json --log copy.mdb");
+    ASSERT_EQ(original.status, 0);
+    EXPECT_EQ(original.out, copy.out);
+    const nlohmann::json entries = nlohmann::json::parse(original.out);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]["fuelType"], "95号");  // the sheet's row without a fuel type
+    EXPECT_EQ(entries[1]["fuelType"], "92");
+    EXPECT_EQ(entries[2]["date"], "2024-03-20 18:30:00");
+    EXPECT_EQ(entries[2]["odometer"], 32150.5);
+    EXPECT_EQ(entries[2]["fullTank"], true);
+
+    const ProgramRun table = run("--log car.mdb list");
+    EXPECT_NE(table.out.find("32150.5"), std::string::npos);
+}
+
+TEST_F(CliProgram, FailuresSayWhatAndExitOne) {
+    const ProgramRun missing = run("--log none.mdb list");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none.mdb"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("none.mdb")));
+
+    EXPECT_EQ(run("--log car.mdb import --yes " + kData + "not_a_log.csv").status, 1);
+    EXPECT_EQ(run("--log car.mdb import --yes /dev/zero").status, 1);
+    EXPECT_EQ(run("--log car.mdb import --yes " + kData).status, 1);
+    EXPECT_EQ(run("--log car.mdb import --yes no-such.csv").status, 1);
+    EXPECT_FALSE(std::filesystem::exists(log()));
+
+    testing::writeFileBytes(log(), "not a log");
+    EXPECT_EQ(run("--log car.mdb export").status, 1);
+    EXPECT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 1);
+    EXPECT_EQ(readFileBytes(log()), "not a log");
+}
+
+TEST_F(CliProgram, TheDefaultLogIsFoundWithoutCreatingAnything) {
+    const ProgramRun list = run("list");
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.err.find(home() + "/data/Ravelt/Tankora/car.mdb"), std::string::npos) << list.err;
+    EXPECT_FALSE(std::filesystem::exists(home()));
+
+    // The import makes the log where the program would look for it.
+    EXPECT_EQ(run("import --yes " + kData + "lubelogger_us.csv").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(home() + "/data/Ravelt/Tankora/car.mdb"));
+    EXPECT_EQ(run("list").status, 0);
+}
+
+}  // namespace
+}  // namespace tankora

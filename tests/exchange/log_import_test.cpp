@@ -1,0 +1,226 @@
+// The import through the record store, the export, and the two together.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <random>
+
+#include "exchange/log_export.h"
+#include "exchange/log_import.h"
+#include "exchange_test_support.h"
+#include "support/fault_injecting_file.h"
+
+namespace tankora {
+namespace {
+
+using testing::dateOf;
+using testing::gbk;
+using testing::readFileBytes;
+using testing::TempFolder;
+
+std::optional<std::string> copyInto(const std::string& folder, const std::string& databasePath) {
+    const std::string copy = folder + "/kept.mdb";
+    testing::writeFileBytes(copy, readFileBytes(databasePath));
+    return copy;
+}
+
+std::vector<FuelRecord> entriesOf(const std::string& path) {
+    FuelLogStore store;
+    EXPECT_TRUE(store.open(path));
+    std::vector<FuelRecord> entries = readLogEntries(store).value_or(std::vector<FuelRecord>{});
+    store.close(path);
+    return entries;
+}
+
+void appendEntries(const std::string& path, const std::vector<FuelRecord>& entries) {
+    FuelLogStore store;
+    ASSERT_TRUE(store.open(path));
+    for (const FuelRecord& r : entries) {
+        ASSERT_TRUE(store.addRecord({FieldValue::ofInteger(r.serial), FieldValue::ofDateTime(r.date),
+                                     FieldValue::ofReal(r.odometer), FieldValue::ofReal(r.distance),
+                                     FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
+                                     FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
+                                     FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)}));
+    }
+    store.close(path);
+}
+
+// A log holding one entry, of 2024-01-01 at 1000 km.
+void writeLogOfOneEntry(const std::string& path) {
+    testing::writeEmptyLog(path);
+    FuelRecord existing;
+    existing.serial = 1;
+    existing.date = dateOf(2024, 1, 1);
+    existing.odometer = 1000;
+    appendEntries(path, {existing});
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// A log as years of use leave it: dialog dates on whole seconds and others that are
+// not, odd reals, fuel types in Chinese with separators and quotes, values out of order.
+std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
+    const std::vector<std::string> fuelTypes{"93", gbk("95号汽油"), gbk("柴油,0号"), "\"98\"", "", gbk("乙醇汽油 E10")};
+    std::uniform_real_distribution<double> real(-1e6, 1e6);
+    std::uniform_int_distribution<int> day(-600000, 2900000);
+    std::uniform_int_distribution<int> second(0, 86399);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<FuelRecord> log;
+    for (int i = 0; i < count; ++i) {
+        FuelRecord r;
+        r.serial = i + 1;
+        const double days = day(random);
+        const double fraction = second(random) / 86400.0;
+        r.date = pick(random) < 7 ? (days >= 0 ? days + fraction : days - fraction) : days + real(random) * 1e-7;
+        r.odometer = pick(random) < 5 ? std::round(real(random)) / 10 : real(random);
+        r.distance = pick(random) < 8 ? 0.0 : real(random);
+        r.litres = std::ldexp(real(random), pick(random) * 20 - 100);
+        r.fuelType = fuelTypes[static_cast<std::size_t>(pick(random)) % fuelTypes.size()];
+        r.amount = real(random) * 1e-3;
+        r.fullTank = pick(random) < 6;
+        r.consumptionEstimate = pick(random) == 0 ? 1.0 / 3.0 : 0.0;
+        r.unitPrice = pick(random) == 0 ? 0.1 + 0.2 : real(random);
+        log.push_back(r);
+    }
+    return log;
+}
+
+TEST(ExportImport, ExportThenImportIntoAnEmptyLogKeepsEveryValueBitForBit) {
+    std::mt19937_64 random(17);
+    for (int round = 0; round < 20; ++round) {
+        TempFolder folder;
+        const std::string source = folder.file("source.mdb");
+        const std::string target = folder.file("target.mdb");
+        testing::writeEmptyLog(source);
+        testing::writeEmptyLog(target);
+        const std::vector<FuelRecord> log = randomLog(random, 1 + round * 7);
+        appendEntries(source, log);
+
+        const std::string exported = exportLog(entriesOf(source));
+        FuelLogStore store;
+        const ImportOutcome outcome = importIntoLog(
+            target, store, exported, {}, [&](const std::string& path) { return copyInto(folder.path(), path); });
+        ASSERT_EQ(outcome.result, ImportResult::Written) << outcome.preview.failure;
+        EXPECT_EQ(outcome.preview.format, ImportFormat::TankoraExport);
+
+        const std::vector<FuelRecord> back = entriesOf(target);
+        ASSERT_EQ(back.size(), log.size());
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + " entry " + std::to_string(i));
+            EXPECT_EQ(back[i].serial, log[i].serial);
+            EXPECT_TRUE(sameBits(back[i].date, log[i].date)) << back[i].date << " " << log[i].date;
+            EXPECT_TRUE(sameBits(back[i].odometer, log[i].odometer));
+            EXPECT_TRUE(sameBits(back[i].distance, log[i].distance));
+            EXPECT_TRUE(sameBits(back[i].litres, log[i].litres));
+            EXPECT_EQ(back[i].fuelType, log[i].fuelType);
+            EXPECT_TRUE(sameBits(back[i].amount, log[i].amount));
+            EXPECT_EQ(back[i].fullTank, log[i].fullTank);
+            EXPECT_TRUE(sameBits(back[i].consumptionEstimate, log[i].consumptionEstimate));
+            EXPECT_TRUE(sameBits(back[i].unitPrice, log[i].unitPrice));
+        }
+        // Byte for byte, apart from the file's making stamp, which the template fixes.
+        EXPECT_EQ(readFileBytes(target), readFileBytes(source));
+    }
+}
+
+TEST(Export, Utf8WithBomChineseHeaderAndShortestNumbers) {
+    FuelRecord r;
+    r.serial = 1;
+    r.date = dateOf(2024, 3, 7, 13, 5, 9);
+    r.odometer = 12345.6;
+    r.litres = 0.1 + 0.2;
+    r.fuelType = gbk("95号,优质");
+    r.amount = 300;
+    r.fullTank = true;
+    r.unitPrice = 7.85;
+    const std::string text = exportLog({r});
+    const std::string expected =
+        "\xef\xbb\xbf"
+        "序号,日期,里程表读数,行使里程,加油量,燃油类型,金额,加满,油耗估计,单价,日期数值\r\n"
+        "1,2024-03-07 13:05:09,12345.6,0,0.30000000000000004,\"95号,优质\",300,是,0,7.85," +
+        roundTripText(r.date) + "\r\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(LogImport, AppendsAfterTheLogsEntriesWithSerialsAndAKeptCopyFirst) {
+    TempFolder folder;
+    const std::string path = folder.file("car.mdb");
+    writeLogOfOneEntry(path);
+    const std::string before = readFileBytes(path);
+
+    FuelLogStore store;
+    std::string copiedBytes;
+    const ImportOutcome outcome = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
+                                                [&](const std::string& p) {
+                                                    copiedBytes = readFileBytes(p);
+                                                    return copyInto(folder.path(), p);
+                                                });
+    ASSERT_EQ(outcome.result, ImportResult::Written);
+    EXPECT_EQ(outcome.written, 4);
+    EXPECT_EQ(copiedBytes, before);
+    EXPECT_FALSE(store.isOpen());
+    const std::vector<FuelRecord> entries = entriesOf(path);
+    ASSERT_EQ(entries.size(), 5u);
+    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].serial, static_cast<int>(i + 1));
+    EXPECT_EQ(entries[1].odometer, 20000);
+
+    // Again: everything is a duplicate, nothing is written and no copy is made.
+    bool copied = false;
+    const ImportOutcome again = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
+                                              [&](const std::string&) {
+                                                  copied = true;
+                                                  return std::optional<std::string>("x");
+                                              });
+    EXPECT_EQ(again.result, ImportResult::NothingToWrite);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(entriesOf(path).size(), 5u);
+}
+
+TEST(LogImport, NoKeptCopyNoImport) {
+    TempFolder folder;
+    const std::string path = folder.file("car.mdb");
+    testing::writeEmptyLog(path);
+    FuelLogStore store;
+    const ImportOutcome outcome = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
+                                                [](const std::string&) { return std::nullopt; });
+    EXPECT_EQ(outcome.result, ImportResult::CopyFailed);
+    EXPECT_EQ(readFileBytes(path), emptyLogTemplate());
+}
+
+TEST(LogImport, AFailurePartWayLeavesTheLogExactlyAsItWas) {
+    // Fail each write and each sync of the append in turn.
+    for (FileOp op : {FileOp::Write, FileOp::Sync}) {
+        for (int n = 1;; ++n) {
+            TempFolder folder;
+            const std::string path = folder.file("car.mdb");
+            writeLogOfOneEntry(path);
+            const std::string before = readFileBytes(path);
+
+            auto plan = std::make_shared<FaultPlan>();
+            FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
+            plan->failNth(op, n);
+            const ImportOutcome outcome =
+                importIntoLog(path, store, testing::exchangeFixture("lubelogger_de.csv"), {},
+                              [&](const std::string& p) { return copyInto(folder.path(), p); });
+            if (outcome.result == ImportResult::Written) {
+                EXPECT_GT(n, 2) << "no fault was injected into the append at all";
+                break;  // n is past the last write or sync of the append
+            }
+            SCOPED_TRACE((op == FileOp::Write ? "write " : "sync ") + std::to_string(n));
+            EXPECT_EQ(outcome.result, ImportResult::Failed);
+            EXPECT_EQ(readFileBytes(path), before);
+            EXPECT_EQ(entriesOf(path).size(), 1u);
+        }
+    }
+}
+
+TEST(LogImport, AMissingLogIsNotCreated) {
+    TempFolder folder;
+    FuelLogStore store;
+    const ImportOutcome outcome = importIntoLog(folder.file("none.mdb"), store, "x", {},
+                                                [](const std::string&) { return std::nullopt; });
+    EXPECT_EQ(outcome.result, ImportResult::OpenFailed);
+}
+
+}  // namespace
+}  // namespace tankora

@@ -1,0 +1,106 @@
+// The import preview dialog on the offscreen platform: what it shows of a file, and the
+// settings it hands back as the user changes them.
+#include "ui/qt_import_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "support/temp_folder.h"
+#include "ui/gbk_qt.h"
+
+namespace tankora {
+namespace {
+
+std::string fixture(const std::string& name) {
+    return testing::readFileBytes(std::string(TANKORA_TEST_DATA) + "/exchange/" + name);
+}
+
+template <typename Widget>
+Widget& child(QWidget& parent, const char* name) {
+    auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
+    if (widget == nullptr) throw std::runtime_error(std::string("no child ") + name);
+    return *widget;
+}
+
+QString labelText(QWidget& dialog, const char* name) { return child<QLabel>(dialog, name).text(); }
+
+TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
+    ImportSettings initial;
+    initial.fuelType = toGbk(QStringLiteral("95号"));
+    QtImportDialog dialog(QStringLiteral("sheet_gbk.csv"), fixture("sheet_gbk.csv"), {}, initial);
+    EXPECT_EQ(child<QComboBox>(dialog, "formatBox").currentText(), QStringLiteral("手工表格"));
+    EXPECT_EQ(child<QComboBox>(dialog, "distanceUnitBox").currentText(), QStringLiteral("公里"));
+    EXPECT_EQ(child<QComboBox>(dialog, "volumeUnitBox").currentText(), QStringLiteral("升"));
+    EXPECT_EQ(labelText(dialog, "unitsNote"), QStringLiteral("（推定，可更改）"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "fuelTypeEdit").text(), QStringLiteral("95号"));
+    EXPECT_EQ(labelText(dialog, "foundLabel"), QStringLiteral("4 条"));
+    EXPECT_EQ(labelText(dialog, "toImportLabel"), QStringLiteral("3 条"));
+    EXPECT_EQ(labelText(dialog, "duplicatesLabel"), QStringLiteral("0 条"));
+    EXPECT_EQ(labelText(dialog, "rejectedLabel"), QStringLiteral("1 条"));
+    auto& details = child<QListWidget>(dialog, "detailsList");
+    ASSERT_EQ(details.count(), 1);
+    EXPECT_EQ(details.item(0)->text(), QStringLiteral("第 4 行：加油量无法读取（abc）"));
+    EXPECT_FALSE(child<QComboBox>(dialog, "missedFillsBox").isEnabled());  // the sheet has no missed fills
+    EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
+    EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, initial.fuelType);
+}
+
+TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
+    QtImportDialog dialog(QStringLiteral("fuelio.csv"), fixture("fuelio_sync.csv"), {}, {});
+    EXPECT_EQ(child<QComboBox>(dialog, "distanceUnitBox").currentText(), QStringLiteral("英里"));
+    EXPECT_EQ(labelText(dialog, "unitsNote"), QStringLiteral("（文件中注明）"));
+    auto& missed = child<QComboBox>(dialog, "missedFillsBox");
+    EXPECT_TRUE(missed.isEnabled());
+    auto& details = child<QListWidget>(dialog, "detailsList");
+    EXPECT_EQ(details.count(), 2);  // the rejected row and the missed fill
+
+    child<QComboBox>(dialog, "distanceUnitBox").setCurrentIndex(0);  // kilometres after all
+    EXPECT_EQ(dialog.preview().toImport.at(0).odometer, 10000.0);
+    missed.setCurrentIndex(1);
+    EXPECT_FALSE(dialog.preview().toImport.at(2).fullTank);
+    EXPECT_EQ(details.count(), 3);
+    child<QLineEdit>(dialog, "fuelTypeEdit").setText(QStringLiteral("柴油"));
+    EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, toGbk(QStringLiteral("柴油")));
+
+    const ImportSettings settings = dialog.settings();
+    EXPECT_EQ(settings.format, ImportFormat::Fuelio);
+    EXPECT_EQ(settings.distanceUnit, DistanceUnit::Kilometres);
+    EXPECT_EQ(settings.volumeUnit, VolumeUnit::UsGallons);
+    EXPECT_EQ(settings.missedFills, MissedFillChoice::NotFullAfterMissed);
+    EXPECT_EQ(settings.fuelType, toGbk(QStringLiteral("柴油")));
+}
+
+TEST(ImportDialog, AFileOfNoKnownKindCannotBeImported) {
+    QtImportDialog dialog(QStringLiteral("x.csv"), fixture("not_a_log.csv"), {}, {});
+    EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
+    EXPECT_FALSE(labelText(dialog, "failureLabel").isEmpty());
+    // Another format chosen by hand is tried, and refused for the columns it lacks.
+    child<QComboBox>(dialog, "formatBox").setCurrentIndex(3);
+    EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
+}
+
+TEST(ImportDialog, ConfirmedOrCancelled) {
+    for (const char* button : {"importButton", "cancelButton"}) {
+        QWidget parent;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = parent.findChild<QtImportDialog*>(QStringLiteral("importDialog"));
+            ASSERT_NE(dialog, nullptr);
+            child<QPushButton>(*dialog, button).click();
+        });
+        const std::optional<ImportSettings> chosen =
+            runImportPreviewDialog(&parent, "/tmp/spritmonitor.csv", fixture("spritmonitor.csv"), {}, {});
+        EXPECT_EQ(chosen.has_value(), std::string(button) == "importButton");
+        if (chosen) {
+            EXPECT_EQ(chosen->format, ImportFormat::Spritmonitor);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tankora
