@@ -5,7 +5,6 @@
 namespace tankora {
 namespace {
 
-constexpr double kUnixEpochDate = 25569.0;  // 1970-01-01
 constexpr double kSecondsPerDay = 86400.0;
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 namespace tankora {
 
+// 1970-01-01 as a date-time: where time_t and Qt's milliseconds count from.
+inline constexpr double kUnixEpochDate = 25569.0;
+
 // Now in local time, as days since 1899-12-30 with the time of day as the fraction.
 double localDateTimeNow();
 

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "stats/local_today.h"
 #include "stats/statistics_entries.h"
 #include "stats/statistics_texts.h"
 #include "text/value_text.h"
@@ -87,8 +88,6 @@ const ChartDesign& designOf(StatisticsChart chart) {
     return designs[static_cast<std::size_t>(chart)];
 }
 
-// Day 25569 is 1970-01-01, where the chart's clock starts.
-constexpr double kUnixEpochDate = 25569.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 // A date-time as the chart's time axis takes it: milliseconds since 1970 in UTC, moved by
