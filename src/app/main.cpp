@@ -22,6 +22,7 @@
 #include "ui/qt_main_window.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_toolkit.h"
+#include "ui/statistics_window.h"
 
 namespace {
 
@@ -117,6 +118,17 @@ int main(int argc, char** argv) {
                                              tankora::processEnvironment());
     tankora::QtMainWindow mainWindow(controller);
     addExchangeCommands(mainWindow, store, toolkit);
+    // One statistics window, made when first asked for; it follows the main list.
+    tankora::StatisticsWindow* statisticsWindow = nullptr;
+    mainWindow.addListCommand(QStringLiteral("统计图表…"), QKeySequence(QStringLiteral("Ctrl+T")), [&] {
+        if (statisticsWindow == nullptr) {
+            statisticsWindow =
+                new tankora::StatisticsWindow(appState->databasePath, mainWindow.logListModel(), &mainWindow);
+        }
+        statisticsWindow->show();
+        statisticsWindow->raise();
+        statisticsWindow->activateWindow();
+    });
     mainWindow.open();
     return application.exec();
 }

@@ -11,5 +11,6 @@ namespace tankora {
 void registerImportCommand(CLI::App& app, CliContext& context);
 void registerExportCommand(CLI::App& app, CliContext& context);
 void registerListCommand(CLI::App& app, CliContext& context);
+void registerStatsCommand(CLI::App& app, CliContext& context);
 
 }  // namespace tankora

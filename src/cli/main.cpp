@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     using namespace tankora;
     CliContext context{{}, processEnvironment(), std::cout, std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1};
 
-    CLI::App app{"Imports other logbooks' files into the Tankora fuel log, exports it as CSV and lists it.",
+    CLI::App app{"Imports other logbooks' files into the Tankora fuel log, exports it as CSV, lists it and sums it up.",
                  "tankora-cli"};
     app.fallthrough();  // --log may also stand after the command name
     app.require_subcommand(1);
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     registerImportCommand(app, context);
     registerExportCommand(app, context);
     registerListCommand(app, context);
+    registerStatsCommand(app, context);
 
     try {
         app.parse(argc, argv);

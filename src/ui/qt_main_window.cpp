@@ -205,6 +205,8 @@ void QtMainWindow::addListCommand(const QString& text, const QKeySequence& short
     view_->table_->addAction(action);
 }
 
+QAbstractItemModel* QtMainWindow::logListModel() const { return view_->table_->model(); }
+
 void QtMainWindow::setFileDropHandler(std::function<void(const QString& path)> handler) {
     fileDropHandler_ = std::move(handler);
     setAcceptDrops(static_cast<bool>(fileDropHandler_));

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
+
 #include "ui/toolkit.h"
 
 namespace tankora {
@@ -26,6 +28,8 @@ public:
     // A command beyond the five buttons, reached from the list's context menu and by its
     // shortcut (window-wide), so the window's layout stays as it is. Shown in the order added.
     void addListCommand(const QString& text, const QKeySequence& shortcut, std::function<void()> run);
+    // The log list's rows, for windows that follow the log: every refresh resets them.
+    QAbstractItemModel* logListModel() const;
     // Files dropped onto the window are handed to this, one local path at a time.
     void setFileDropHandler(std::function<void(const QString& path)> handler);
 

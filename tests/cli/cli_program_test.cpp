@@ -48,7 +48,7 @@ protected:
 TEST_F(CliProgram, HelpAndWrongUsage) {
     const ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"import", "export", "list", "--log"}) EXPECT_NE(help.out.find(word), std::string::npos);
+    for (const char* word : {"import", "export", "list", "stats", "--log"}) EXPECT_NE(help.out.find(word), std::string::npos);
     EXPECT_EQ(run("import --help").status, 0);
     EXPECT_EQ(run("").status, 2);
     EXPECT_EQ(run("frobnicate").status, 2);
@@ -105,6 +105,42 @@ TEST_F(CliProgram, ExportImportAndListAsJson) {
 
     const ProgramRun table = run("--log car.mdb list");
     EXPECT_NE(table.out.find("32150.5"), std::string::npos);
+}
+
+// Three full-to-full intervals of 7.5, 8.75 and 8 L/100 km across the turn of the year.
+TEST_F(CliProgram, StatsAsTextAndJson) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    const std::string stored = readFileBytes(log());
+
+    const ProgramRun json = run("--log car.mdb stats --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json figures = nlohmann::json::parse(json.out);
+    EXPECT_EQ(figures["entries"], 4);
+    EXPECT_EQ(figures["full_to_full_intervals"], 3);
+    EXPECT_EQ(figures["invalid_intervals"], 0);
+    EXPECT_EQ(figures["average_consumption"], 8.08);  // 105 L over 1300 km
+    EXPECT_EQ(figures["best_consumption"], 7.5);
+    EXPECT_EQ(figures["worst_consumption"], 8.75);
+    EXPECT_EQ(figures["total_litres"], 145);
+    EXPECT_EQ(figures["total_amount"], 1150);
+    ASSERT_EQ(figures["months"].size(), 2u);
+    EXPECT_EQ(figures["months"][0], nlohmann::json::parse(R"({"month": "2024-12", "entries": 2, "litres": 70,
+        "amount": 540, "distance": 400, "average_price": 7.71})"));
+    EXPECT_EQ(figures["months"][1]["month"], "2025-01");
+
+    // Text in UTF-8, with the window's captions and units; --log after the command too.
+    const ProgramRun text = run("stats --log car.mdb");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("平均油耗: 8.08 升/百公里\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n2025年1月\t75\t610\t900\t8.13\n"), std::string::npos) << text.out;
+    EXPECT_EQ(readFileBytes(log()), stored);  // the figures write nothing
+
+    const ProgramRun missing = run("--log none.mdb stats --json");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.empty());
+    EXPECT_NE(missing.err.find("none.mdb"), std::string::npos);
+    EXPECT_EQ(run("stats --bogus").status, 2);
 }
 
 TEST_F(CliProgram, FailuresSayWhatAndExitOne) {

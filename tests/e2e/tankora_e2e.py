@@ -27,6 +27,7 @@ import argparse
 import datetime
 import difflib
 import os
+import random
 import re
 import shutil
 import signal
@@ -156,6 +157,33 @@ def log_bytes(entries):
     return bytes(data)
 
 
+def realistic_entries(last_day, years=3, seed=15):
+    """About three years of a family car's refuelling up to last_day: a fill every week
+    or two, a partial fill now and then, winter a little thirstier, the price drifting."""
+    rng = random.Random(seed)
+    capacity, level, odometer = 50.0, 50.0, 23480.0
+    day = last_day - datetime.timedelta(days=365 * years)
+    entries = []
+    while True:
+        day += datetime.timedelta(days=rng.randint(6, 13))
+        if day > last_day:
+            return entries
+        distance = round(rng.uniform(330, 560))
+        winter = day.month in (12, 1, 2)
+        consumption = rng.gauss(7.4 + (0.7 if winter else 0.0), 0.35)
+        level = max(4.0, level - distance * consumption / 100)
+        odometer += distance
+        months = (day - (last_day - datetime.timedelta(days=365 * years))).days / 30.4
+        price = round(7.15 + 0.03 * months + 0.25 * ((day.month % 6) / 6) + rng.uniform(-0.05, 0.05), 2)
+        full = rng.random() > 0.15
+        litres = round(capacity - level, 2) if full else float(rng.choice((15, 20, 25)))
+        level = capacity if full else min(capacity, level + litres)
+        moment = datetime.datetime(day.year, day.month, day.day, rng.randint(7, 20), rng.choice((0, 15, 30, 45)))
+        entries.append({"日期": day_count(moment), "里程表读数": odometer, "行使里程": 0.0, "加油量": litres,
+                        "燃油类型": "92" if rng.random() > 0.2 else "95", "金额": round(litres * price, 2),
+                        "加满": full, "油耗估计": 0.0, "单价": price})
+
+
 def utc_now():
     return datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
 
@@ -202,6 +230,7 @@ COLUMNS = [("序号", 50), ("日期", 100), ("里程表读数", 90), ("行使里
 # Places of the controls in client coordinates: the centre of each control's design box.
 
 MAIN_TITLE = "Tankora v3.0"
+STATISTICS_TITLE = "统计图表"
 ADD_BUTTON = (467 + 34, 410 + 12)
 MODIFY_BUTTON = (537 + 34, 410 + 12)
 DELETE_BUTTON = (607 + 34, 410 + 12)
@@ -1145,8 +1174,45 @@ def expect_path_shown(text, path):
     check(wanted in shown or best >= 0.9, f"the box does not show the database path {path}; OCR read {text!r}")
 
 
+def statistics(session):
+    """The statistics window: Ctrl+T opens it over a realistic log, the main window stays
+    usable beside it, Escape closes it and Ctrl+T brings it back."""
+    entries = realistic_entries(utc_now())
+    seed_log(session, entries)
+    main = session.start_app()
+    session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] > 10)
+    session.key("ctrl+t")
+    window = session.wait_for_window(STATISTICS_TITLE)
+    width, height = session.geometry(window)[2:]
+    check(width > MAIN_CLIENT_SIZE[0] and height > MAIN_CLIENT_SIZE[1], f"statistics window {width}x{height}")
+    session.screenshot(window, "window")
+
+    # Not modal: an entry added in the main window meanwhile is saved.
+    run(["wmctrl", "-i", "-a", main], session.tool_env())
+    dialog = open_dialog(session, main, ADD_BUTTON, "添加")
+    last = entries[-1]
+    fill_entry(session, dialog, str(int(last["里程表读数"]) + 450), "7.9", "300")
+    press_ok_and_wait_saved(session, dialog, len(entries) + 1)
+    check(window in [w for w, _ in session.app_windows()], "the statistics window went away")
+
+    run(["wmctrl", "-i", "-a", window], session.tool_env())
+    session.wait_for("the statistics window to take the focus", lambda: session.focused_window() == window)
+    session.key("Escape")
+    session.wait_window_gone(window, "the statistics window to close on Escape")
+    run(["wmctrl", "-i", "-a", main], session.tool_env())
+    session.key("ctrl+t")
+    window = session.wait_for_window(STATISTICS_TITLE)
+
+    # Closing the main window ends the program, the statistics window with it.
+    run(["wmctrl", "-i", "-a", main], session.tool_env())
+    session.wait_for("the main window to take the focus", lambda: session.focused_window() == main)
+    session.click(main, CLOSE_BUTTON)
+    check(session.wait_app_exit() == 0, "exit code after Close")
+
+
 SCENARIOS = {f.__name__: f for f in (first_start, add_entries, modify_entry, delete_entry, report,
-                                     restart_maximized, bad_input, keyboard, long_total, two_accounts)}
+                                     restart_maximized, bad_input, keyboard, long_total, two_accounts,
+                                     statistics)}
 TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract", "setpriv"]
 
 

@@ -196,6 +196,28 @@ TEST(DateOnly, Examples) {
     EXPECT_EQ(dateOnly(-657434.9), -657434.0);
 }
 
+TEST(DateTimeFields, TheDayDateToTextNames) {
+    const struct {
+        double dateTime;
+        int year, month, day;
+    } cases[] = {
+        {0.0, 1899, 12, 30},
+        {38418.75, 2005, 3, 7},
+        {38418 + 86399.6 / 86400, 2005, 3, 8},  // rounds to the next second, the next day
+        {45657.0, 2024, 12, 31},
+        {45658.0, 2025, 1, 1},
+        {-1.25, 1899, 12, 29},
+        {std::nan(""), 9999, 12, 31},
+        {-kInf, 100, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const DateTimeFields day = dateTimeFields(c.dateTime);
+        EXPECT_EQ(day.year, c.year) << c.dateTime;
+        EXPECT_EQ(day.month, c.month) << c.dateTime;
+        EXPECT_EQ(day.day, c.day) << c.dateTime;
+    }
+}
+
 TEST(DaysBetween, LinearDayScale) {
     const struct {
         double later, earlier, days;

@@ -1,0 +1,35 @@
+#include <memory>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "stats/fuel_statistics.h"
+#include "stats/local_today.h"
+#include "stats/statistics_json.h"
+#include "stats/statistics_texts.h"
+
+namespace tankora {
+namespace {
+
+void runStats(CliContext& context, bool json) {
+    const std::optional<std::vector<FuelRecord>> entries = readLogAt(context, context.databasePath());
+    if (!entries) return;
+    const FuelStatistics statistics = computeFuelStatistics(*entries, localDateTimeNow());
+    if (json) {
+        context.out << statisticsJson(statistics);
+        return;
+    }
+    // The same captions and units as the statistics window's table.
+    context.out << terminalText(statisticsText(statistics));
+}
+
+}  // namespace
+
+void registerStatsCommand(CLI::App& app, CliContext& context) {
+    auto json = std::make_shared<bool>(false);
+    CLI::App* command = app.add_subcommand(
+        "stats", "Print full-to-full consumption, totals, the last 12 months and the figures per year and month");
+    command->add_flag("--json", *json, "As one JSON object (L/100 km; null where no valid interval)");
+    command->callback([&context, json] { runStats(context, *json); });
+}
+
+}  // namespace tankora

@@ -1,0 +1,45 @@
+// The figures as texts (GBK): the rows the statistics window's tables show and the
+// plain-text report of `tankora-cli stats`, so both say the same.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/fuel_statistics.h"
+
+namespace tankora {
+
+struct StatisticsFigure {
+    std::string caption;
+    std::string value;
+    std::string unit;
+};
+
+// "日期顺序有先后颠倒：按月、按年的数字依日期归组；满箱区间依记录的存放顺序。"
+extern const std::string kDatesOutOfOrderNotice;
+// "不可计算", what an absent figure shows (the list's word for a missing estimate).
+extern const std::string kNoFigure;
+
+// A figure rounded to 2 places; an absent one is kNoFigure.
+std::string figureText(double value);
+std::string figureText(const std::optional<double>& value);
+
+// "2025-03-07", a day as file names carry it.
+std::string dayKey(double dateTime);
+// "2025-03", the month's key in the JSON; "2025年3月" and "2025年" for people.
+std::string monthKey(int year, int month);
+std::string periodName(const PeriodFigures& period);
+
+// Counts, consumption, totals and the last twelve months, each with its unit.
+std::vector<StatisticsFigure> summaryFigures(const FuelStatistics& statistics);
+
+// A month's or year's row: name, litres, amount, distance, average price.
+std::vector<std::string> periodTitles(bool months);  // units in brackets
+std::vector<std::string> periodTexts(const PeriodFigures& period);
+
+// The summary as "caption: value unit" lines, then the years and the months as
+// tab-separated tables under their titles, and the notice when dates are out of order.
+std::string statisticsText(const FuelStatistics& statistics);
+
+}  // namespace tankora

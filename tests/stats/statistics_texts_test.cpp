@@ -1,0 +1,108 @@
+#include "stats/statistics_texts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "stats/statistics_json.h"
+#include "stats/stats_fixtures.h"
+
+namespace tankora::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kPer100Km = "\xc9\xfd\x2f\xb0\xd9\xb9\xab\xc0\xef";  // 升/百公里
+const std::string kAverageConsumption = "\xc6\xbd\xbe\xf9\xd3\xcd\xba\xc4";  // 平均油耗
+
+const StatisticsFigure& figureCaptioned(const std::vector<StatisticsFigure>& figures, const std::string& caption) {
+    for (const StatisticsFigure& f : figures) {
+        if (f.caption == caption) return f;
+    }
+    throw std::runtime_error("no figure " + caption);
+}
+
+PeriodFigures period(int year, int month) {
+    PeriodFigures p;
+    p.year = year;
+    p.month = month;
+    return p;
+}
+
+TEST(StatisticsTexts, FiguresRoundedAndAbsentOnesSaidSo) {
+    EXPECT_EQ(figureText(60.0 / 1100 * 100), "5.45");
+    EXPECT_EQ(figureText(8.0), "8");
+    EXPECT_EQ(figureText(std::optional<double>()), kNoFigure);
+    EXPECT_EQ(monthKey(2025, 3), "2025-03");
+    EXPECT_EQ(monthKey(100, 12), "0100-12");
+    EXPECT_EQ(dayKey(kJan05_2025 + 0.75), "2025-01-05");
+    EXPECT_EQ(periodName(period(2025, 3)), "2025\xc4\xea" "3\xd4\xc2");  // 2025年3月
+    EXPECT_EQ(periodName(period(2025, 0)), "2025\xc4\xea");               // 2025年
+
+    const FuelStatistics none = computeFuelStatistics({}, kJan31_2025);
+    const StatisticsFigure average = figureCaptioned(summaryFigures(none), kAverageConsumption);
+    EXPECT_EQ(average.value, kNoFigure);
+    EXPECT_EQ(average.unit, kPer100Km);
+
+    const FuelStatistics some = computeFuelStatistics(turnOfTheYear(), kJan31_2025);
+    EXPECT_EQ(figureCaptioned(summaryFigures(some), kAverageConsumption).value, "8.08");  // 105 L / 1300 km
+}
+
+TEST(StatisticsTexts, TextReportHasSummaryYearsMonthsAndTheOrderNotice) {
+    const FuelStatistics s = computeFuelStatistics(turnOfTheYear(), kJan31_2025);
+    const std::string text = statisticsText(s);
+    EXPECT_THAT(text, HasSubstr(kAverageConsumption + ": 8.08 " + kPer100Km + "\n"));
+    EXPECT_THAT(text, HasSubstr("\n2024\xc4\xea\t" "70\t540\t400\t7.71\n"));          // 2024年
+    EXPECT_THAT(text, HasSubstr("\n2025\xc4\xea" "1\xd4\xc2\t" "75\t610\t900\t8.13\n"));  // 2025年1月
+    EXPECT_THAT(text, Not(HasSubstr(kDatesOutOfOrderNotice)));
+
+    std::vector<FuelRecord> shuffled = turnOfTheYear();
+    std::swap(shuffled[0], shuffled[3]);
+    EXPECT_THAT(statisticsText(computeFuelStatistics(shuffled, kJan31_2025)), HasSubstr(kDatesOutOfOrderNotice));
+    // No figure: the word, and no unit after it.
+    EXPECT_THAT(statisticsText(computeFuelStatistics({}, kJan31_2025)),
+                HasSubstr(kAverageConsumption + ": " + kNoFigure + "\n"));
+}
+
+TEST(StatisticsJson, KeysAndValues) {
+    const nlohmann::json j = nlohmann::json::parse(statisticsJson(computeFuelStatistics(turnOfTheYear(), kJan31_2025)));
+    for (const char* key : {"entries", "full_to_full_intervals", "invalid_intervals", "average_consumption",
+                            "best_consumption", "worst_consumption", "total_litres", "total_amount", "months",
+                            "years", "last_12_months", "dates_out_of_order"}) {
+        EXPECT_TRUE(j.contains(key)) << key;
+    }
+    EXPECT_EQ(j["entries"], 4);
+    EXPECT_EQ(j["full_to_full_intervals"], 3);
+    EXPECT_EQ(j["invalid_intervals"], 0);
+    EXPECT_EQ(j["average_consumption"], 8.08);
+    EXPECT_EQ(j["best_consumption"], 7.5);    // 30 L over 400 km
+    EXPECT_EQ(j["worst_consumption"], 8.75);  // 35 L over 400 km
+    EXPECT_EQ(j["total_litres"], 145);
+    EXPECT_EQ(j["total_amount"], 1150);
+    ASSERT_EQ(j["months"].size(), 2u);
+    EXPECT_EQ(j["months"][0]["month"], "2024-12");
+    EXPECT_EQ(j["months"][0]["litres"], 70);
+    EXPECT_EQ(j["months"][0]["amount"], 540);
+    EXPECT_EQ(j["months"][0]["distance"], 400);
+    EXPECT_EQ(j["months"][1]["month"], "2025-01");
+    EXPECT_EQ(j["years"][1]["year"], 2025);
+    EXPECT_EQ(j["last_12_months"]["from"], "2024-02");
+    EXPECT_EQ(j["last_12_months"]["cost_per_100km"], 88.46);
+}
+
+TEST(StatisticsJson, NullWithoutAValidInterval) {
+    for (const auto& entries : {std::vector<FuelRecord>{}, std::vector<FuelRecord>{full(1000, 40)},
+                                std::vector<FuelRecord>{full(1000, 40), full(1000, 40)}}) {
+        const nlohmann::json j = nlohmann::json::parse(statisticsJson(computeFuelStatistics(entries, kJan31_2025)));
+        EXPECT_TRUE(j["average_consumption"].is_null());
+        EXPECT_TRUE(j["best_consumption"].is_null());
+        EXPECT_TRUE(j["worst_consumption"].is_null());
+        EXPECT_EQ(j["full_to_full_intervals"], 0);
+        EXPECT_TRUE(j["months"].is_array());
+    }
+}
+
+}  // namespace
+}  // namespace tankora::testing

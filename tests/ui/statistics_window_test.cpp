@@ -1,0 +1,266 @@
+#include "ui/statistics_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPalette>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "log/log_refresh.h"
+#include "log/test_log_file.h"
+#include "stats/statistics_texts.h"
+#include "support/fake_toolkit.h"
+#include "ui/qt_controls.h"
+#include "ui/qt_main_window.h"
+#include "window_checks.h"
+
+namespace tankora::testing {
+namespace {
+
+constexpr double kDec20_2024 = 45646.0;
+constexpr double kDec28_2024 = 45654.0;
+constexpr double kJan05_2025 = 45662.0;
+constexpr double kJan20_2025 = 45677.0;
+
+// Three intervals of 7.5, 8.75 and 8 L/100 km: 105 L over 1300 km on average.
+std::vector<FuelRecord> fourFills() {
+    return {entry(kDec20_2024, 1000, 40, 300), entry(kDec28_2024, 1400, 30, 240), entry(kJan05_2025, 1800, 35, 280),
+            entry(kJan20_2025, 2300, 40, 330)};
+}
+
+QChart& chartNamed(QWidget& window, const char* name) {
+    auto* view = window.findChild<QChartView*>(QString::fromUtf8(name));
+    if (view == nullptr) throw std::runtime_error(std::string("no chart ") + name);
+    return *view->chart();
+}
+
+// The figures table's value and unit beside a caption.
+std::pair<QString, QString> figure(QWidget& window, const QString& caption) {
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("figuresTable"));
+    if (table == nullptr) return {};
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == caption) return {table->item(row, 1)->text(), table->item(row, 2)->text()};
+    }
+    return {};
+}
+
+class StatisticsWindowTest : public ::testing::Test {
+protected:
+    void open() {
+        window = std::make_unique<StatisticsWindow>(log.path(), mainWindow.logListModel());
+        window->show();
+        QApplication::processEvents();
+    }
+    // What the program does after every saved entry: the main list is rebuilt.
+    void refreshMainList() {
+        refreshLog(log.path(), store, mainWindow.view(), messages);
+        QApplication::processEvents();
+    }
+
+    TestLogFile log;
+    FuelLogStore store;
+    FakeMessageBoxes messages;
+    IgnoredMainWindowEvents events;
+    QtMainWindow mainWindow{events};
+    std::unique_ptr<StatisticsWindow> window;
+};
+
+TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
+    log.add(fourFills());
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("统计图表"));
+    EXPECT_EQ(window->font().family(), QStringLiteral("WenQuanYi Micro Hei"));
+
+    QChart& consumption = chartNamed(*window, "consumptionChart");
+    EXPECT_EQ(consumption.title(), QStringLiteral("每次满箱油耗"));
+    ASSERT_EQ(consumption.series().size(), 2);  // the intervals and the average
+    auto* intervals = qobject_cast<QLineSeries*>(consumption.series()[0]);
+    ASSERT_NE(intervals, nullptr);
+    ASSERT_EQ(intervals->count(), 3);
+    EXPECT_DOUBLE_EQ(intervals->at(0).y(), 7.5);
+    EXPECT_DOUBLE_EQ(intervals->at(1).y(), 8.75);
+    EXPECT_EQ(consumption.axes(Qt::Horizontal).at(0)->type(), QAbstractAxis::AxisTypeDateTime);
+    EXPECT_EQ(consumption.axes(Qt::Vertical).at(0)->titleText(), QStringLiteral("油耗（升/百公里）"));
+    auto* average = qobject_cast<QLineSeries*>(consumption.series()[1]);
+    EXPECT_DOUBLE_EQ(average->at(0).y(), 105.0 / 1300 * 100);
+    EXPECT_EQ(average->name(), QStringLiteral("平均 8.08 升/百公里"));
+
+    QChart& price = chartNamed(*window, "priceChart");
+    EXPECT_EQ(price.title(), QStringLiteral("油价走势"));
+    EXPECT_EQ(qobject_cast<QLineSeries*>(price.series().at(0))->count(), 4);
+
+    QChart& amount = chartNamed(*window, "amountChart");
+    EXPECT_EQ(amount.title(), QStringLiteral("每月油费"));
+    QBarSet* amounts = qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0);
+    ASSERT_EQ(amounts->count(), 2);
+    EXPECT_DOUBLE_EQ(amounts->at(0), 540);
+    EXPECT_DOUBLE_EQ(amounts->at(1), 610);
+    // The year view of the same chart.
+    auto* period = findControl<QComboBox>(*window, "amountChartPeriod");
+    period->setCurrentIndex(1);
+    EXPECT_EQ(amount.title(), QStringLiteral("每年油费"));
+
+    QChart& distance = chartNamed(*window, "distanceChart");
+    EXPECT_EQ(distance.title(), QStringLiteral("每月里程"));
+    QBarSet* kilometres = qobject_cast<QBarSeries*>(distance.series().at(0))->barSets().at(0);
+    EXPECT_DOUBLE_EQ(kilometres->at(0), 400);
+    EXPECT_DOUBLE_EQ(kilometres->at(1), 900);
+
+    EXPECT_EQ(figure(*window, QStringLiteral("平均油耗")), std::make_pair(QStringLiteral("8.08"), QStringLiteral("升/百公里")));
+    EXPECT_EQ(figure(*window, QStringLiteral("有效满箱区间")), std::make_pair(QStringLiteral("3"), QStringLiteral("个")));
+    EXPECT_EQ(figure(*window, QStringLiteral("总油费")), std::make_pair(QStringLiteral("1150"), QStringLiteral("元")));
+    const QAbstractItemModel* months = findControl<QTableView>(*window, "monthsTable")->model();
+    ASSERT_EQ(months->rowCount(), 2);
+    EXPECT_EQ(months->index(1, 0).data().toString(), QStringLiteral("2025年1月"));
+    EXPECT_EQ(months->index(1, 2).data().toString(), QStringLiteral("610"));
+    EXPECT_EQ(months->headerData(2, Qt::Horizontal).toString(), QStringLiteral("油费(元)"));
+    const QAbstractItemModel* years = findControl<QTableView>(*window, "yearsTable")->model();
+    ASSERT_EQ(years->rowCount(), 2);
+    EXPECT_EQ(years->index(0, 4).data().toString(), QStringLiteral("7.71"));  // 540 yuan / 70 L
+    EXPECT_FALSE(findControl<QLabel>(*window, "orderNotice")->isVisible());
+
+    // What a screen reader names.
+    EXPECT_EQ(findControl<QChartView>(*window, "priceChart")->accessibleName(), QStringLiteral("油价走势"));
+    EXPECT_EQ(findControl<QWidget>(*window, "distanceChartSavePNG")->accessibleName(),
+              QStringLiteral("每月里程 保存为 PNG…"));
+}
+
+TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDrawn) {
+    // A full fill about every month for ten years and more, from January 2010 (day 40179).
+    std::vector<FuelRecord> entries;
+    for (int month = 0; month < 130; ++month) {
+        entries.push_back(entry(40179 + month * 30.44, 10000 + 800.0 * month, 50, 350));
+    }
+    log.add(entries);
+    open();
+    QChart& amount = chartNamed(*window, "amountChart");
+    EXPECT_EQ(amount.title(), QStringLiteral("每月油费（最近120个月）"));
+    EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 120);
+    auto* byYear = qobject_cast<QCategoryAxis*>(amount.axes(Qt::Horizontal).at(0));
+    ASSERT_NE(byYear, nullptr);
+    EXPECT_EQ(byYear->categoriesLabels().first(), QStringLiteral("2010"));
+    EXPECT_EQ(byYear->categoriesLabels().last(), QStringLiteral("2020"));
+    // The table keeps every month.
+    const int monthRows = findControl<QTableView>(*window, "monthsTable")->model()->rowCount();
+    EXPECT_GT(monthRows, 120);
+    EXPECT_EQ(static_cast<std::size_t>(monthRows), window->statistics().months.size());
+
+    findControl<QComboBox>(*window, "amountChartPeriod")->setCurrentIndex(1);
+    EXPECT_EQ(amount.title(), QStringLiteral("每年油费"));
+    EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 11);
+}
+
+TEST_F(StatisticsWindowTest, EmptyLogSaysSoWithoutNumbersThatMeanNothing) {
+    open();
+    EXPECT_EQ(chartNamed(*window, "consumptionChart").title(), QStringLiteral("每次满箱油耗（无有效区间）"));
+    EXPECT_EQ(chartNamed(*window, "priceChart").title(), QStringLiteral("油价走势（无数据）"));
+    EXPECT_EQ(chartNamed(*window, "amountChart").title(), QStringLiteral("每月油费（无数据）"));
+    EXPECT_TRUE(chartNamed(*window, "consumptionChart").series().isEmpty());
+    EXPECT_EQ(figure(*window, QStringLiteral("平均油耗")).first, QStringLiteral("不可计算"));
+    EXPECT_EQ(figure(*window, QStringLiteral("记录条数")).first, QStringLiteral("0"));
+}
+
+TEST_F(StatisticsWindowTest, DatesOutOfOrderAreSaidInTheWindow) {
+    std::vector<FuelRecord> entries = fourFills();
+    std::swap(entries[0], entries[2]);
+    log.add(entries);
+    open();
+    auto* notice = findControl<QLabel>(*window, "orderNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("满箱区间依记录的存放顺序")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("按月、按年的数字依日期归组")));
+}
+
+TEST_F(StatisticsWindowTest, FollowsTheMainListAndSaysWhenTheLogCannotBeRead) {
+    log.add(fourFills());
+    refreshMainList();
+    open();
+    EXPECT_EQ(window->statistics().entries, 4u);
+
+    log.add({entry(kJan20_2025 + 10, 2800, 40, 320)});
+    refreshMainList();
+    EXPECT_EQ(window->statistics().entries, 5u);
+    EXPECT_EQ(figure(*window, QStringLiteral("记录条数")).first, QStringLiteral("5"));
+
+    // Hidden, it waits; shown again, it reads what changed meanwhile.
+    window->hide();
+    log.add({entry(kJan20_2025 + 20, 3300, 40, 320)});
+    refreshMainList();
+    EXPECT_EQ(window->statistics().entries, 5u);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->statistics().entries, 6u);
+
+    // A log that went away: said in the window, the last figures stay.
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(log.path()), QString::fromStdString(log.path() + ".away")));
+    window->refresh();
+    auto* notice = findControl<QLabel>(*window, "orderNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("无法打开记录文件")));
+    EXPECT_EQ(window->statistics().entries, 6u);
+}
+
+TEST_F(StatisticsWindowTest, SavesEveryChartAsPngAndSvg) {
+    log.add(fourFills());
+    open();
+    const QString today = QString::fromStdString(dayKey(fromQDateTime(QDateTime::currentDateTime())));
+    EXPECT_EQ(window->defaultFileName(StatisticsChart::Consumption, QStringLiteral("png")),
+              QStringLiteral("油耗-") + today + QStringLiteral(".png"));
+    EXPECT_EQ(window->defaultFileName(StatisticsChart::AmountPerMonth, QStringLiteral("svg")),
+              QStringLiteral("每月油费-") + today + QStringLiteral(".svg"));
+
+    for (StatisticsChart chart : kStatisticsCharts) {
+        const std::string stem = log.folder().string() + "/chart" + std::to_string(static_cast<int>(chart));
+        const QString png = QString::fromStdString(stem + ".png");
+        const QString svg = QString::fromStdString(stem + ".svg");
+        ASSERT_TRUE(window->saveChart(chart, png));
+        ASSERT_TRUE(window->saveChart(chart, svg));
+        const QImage image(png);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 100);
+        QSvgRenderer renderer(svg);
+        EXPECT_TRUE(renderer.isValid());
+        EXPECT_GT(renderer.defaultSize().width(), 100);
+    }
+    EXPECT_FALSE(window->saveChart(StatisticsChart::Price, QString::fromStdString(log.folder().string() +
+                                                                                  "/no-such-folder/price.png")));
+}
+
+TEST_F(StatisticsWindowTest, DarkPaletteGivesDarkChartsAndTheIconComesFromTheMainWindow) {
+    QPixmap pixels(16, 16);
+    pixels.fill(Qt::red);
+    mainWindow.setWindowIcon(QIcon(pixels));
+    log.add(fourFills());
+    window = std::make_unique<StatisticsWindow>(log.path(), mainWindow.logListModel(), &mainWindow);
+    window->show();
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_FALSE(window->isModal());
+
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    window->setPalette(dark);
+    EXPECT_EQ(chartNamed(*window, "priceChart").theme(), QChart::ChartThemeDark);
+    // The theme's fonts give way to the window's CJK face.
+    EXPECT_EQ(chartNamed(*window, "priceChart").titleFont().family(), QStringLiteral("WenQuanYi Micro Hei"));
+    window->setPalette(QPalette(QColor(240, 240, 240)));
+    EXPECT_EQ(chartNamed(*window, "priceChart").theme(), QChart::ChartThemeLight);
+    window.reset();  // before the main window that owns it
+}
+
+}  // namespace
+}  // namespace tankora::testing
