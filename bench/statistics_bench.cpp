@@ -31,7 +31,7 @@ void BM_FiguresBesideRefresh(benchmark::State& state) {
     const std::int64_t entries = state.range(0);
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    writeFileBytes(path, logFileBytes(entries));
+    growLogFile(path, entries);
     FuelLogStore store;
     testing::FakeMessageBoxes messages;
     testing::FakeMainWindow fake;
@@ -74,7 +74,7 @@ void BM_OpenStatisticsWindow(benchmark::State& state) {
     const std::int64_t entries = state.range(0);
     TempFolder folder;
     const std::string path = folder.file("car.mdb");
-    writeFileBytes(path, logFileBytes(entries));
+    growLogFile(path, entries);
     FuelLogStore store;
     testing::FakeMessageBoxes messages;
     testing::IgnoredMainWindowEvents events;

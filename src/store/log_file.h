@@ -43,7 +43,7 @@ public:
     virtual InsideWrite writeInside(std::int64_t offset, const void* data, std::size_t size) {
         const std::int64_t fileLength = length();
         if (fileLength < 0) return InsideWrite::Failed;
-        if (offset >= fileLength || static_cast<std::int64_t>(size) > fileLength - offset)
+        if (offset < 0 || offset >= fileLength || static_cast<std::int64_t>(size) > fileLength - offset)
             return InsideWrite::Outside;
         return writeAt(offset, data, size) ? InsideWrite::Written : InsideWrite::Failed;
     }
