@@ -319,6 +319,7 @@ TEST_F(ReportFolderTest, AnotherAccountsFolderIsPassedOver) {
 }
 
 TEST_F(ReportWriteFailure, FileNameTakenByAFifo) {
+    ASSERT_EQ(::mkdir(reportFolder().c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(reportPath().c_str(), 0600), 0);
     expectFailureShownFor(folder.withSeparator());
     struct stat info {};
