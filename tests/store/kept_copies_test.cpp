@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,16 @@ std::string sampleLog(std::size_t records) {
     return bytes;
 }
 
+// True when `name` has the shape of `pattern`, where each '#' stands for one digit.
+bool nameFits(const std::string& name, const std::string& pattern) {
+    if (name.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const bool fits = pattern[i] == '#' ? (name[i] >= '0' && name[i] <= '9') : name[i] == pattern[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
 TEST(KeptCopiesTest, CopyLiesInBackupsBesideTheLogNamedByDateTimeAndReasonWithEqualBytes) {
     TempFolder folder;
     const std::string log = folder.file("car.mdb");
@@ -50,10 +59,10 @@ TEST(KeptCopiesTest, CopyLiesInBackupsBesideTheLogNamedByDateTimeAndReasonWithEq
     ASSERT_TRUE(before.made);
     ASSERT_TRUE(daily.made);
     EXPECT_EQ(fs::path(before.path).parent_path(), fs::path(folder.file("backups")));
-    const std::regex beforeName(R"(car-\d{8}-\d{6}-\d{3}-before-purge\.mdb)");
-    const std::regex dailyName(R"(car-\d{8}-\d{6}-\d{3}-daily\.mdb)");
-    EXPECT_TRUE(std::regex_match(fs::path(before.path).filename().string(), beforeName)) << before.path;
-    EXPECT_TRUE(std::regex_match(fs::path(daily.path).filename().string(), dailyName)) << daily.path;
+    EXPECT_TRUE(nameFits(fs::path(before.path).filename().string(), "car-########-######-###-before-purge.mdb"))
+        << before.path;
+    EXPECT_TRUE(nameFits(fs::path(daily.path).filename().string(), "car-########-######-###-daily.mdb"))
+        << daily.path;
     EXPECT_EQ(readFileBytes(before.path), bytes);
     EXPECT_EQ(readFileBytes(daily.path), bytes);
     EXPECT_EQ(readFileBytes(log), bytes);  // the log itself is untouched
