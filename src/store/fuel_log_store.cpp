@@ -360,6 +360,7 @@ struct FuelLogStore::Impl {
     bool keepCopyBeforeChange(const char* reason);
     bool removePurgeLeftovers(std::int32_t storedRecords);
     bool lowerCount(std::int32_t kept);
+    bool writeLoweredCount(std::int32_t kept);  // the count, then the file cut to it; no sync
     void keep(KeptCopyKind kind, const char* reason) { keepCopy(fullPath, kind, reason); }
 };
 
@@ -470,10 +471,11 @@ bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
     spans.reserve(fields.size());
     for (const FieldDescriptor& field : fields) spans.push_back({field.offset, field.width});
     if (!layoutMakesSense(recordLength, std::move(spans))) return true;
+    bool syncFailed = false;
     for (int round = 0; round < kMostRepairRounds; ++round) {
         LeftoverScan scan = findPurgeLeftovers(*file, dataStart, recordLength, storedRecords);
         if (scan.readFailed) return fail(StoreFailure::IoError);
-        if (scan.leftovers.empty()) return true;
+        if (scan.leftovers.empty()) break;
         if (!keepCopyBeforeChange("repair")) return false;
         std::size_t next = 0;
         const CompactionResult result =
@@ -485,19 +487,28 @@ bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
                            });
         if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
         storedRecords = static_cast<std::int32_t>(result.kept);
-        if (!lowerCount(storedRecords)) return false;
-        if (!scan.more) return true;
+        // The moves go to the disk before the lowered count. A failing sync does not stop
+        // the repair: the copy kept first holds every entry, and a log left with its copies
+        // would list entries twice. Open goes on and tells it as WrittenNotSynced.
+        const bool movesSynced = file->sync();
+        if (!writeLoweredCount(storedRecords)) return false;
+        syncFailed = !file->sync() || !movesSynced || syncFailed;
+        if (!scan.more) break;
     }
+    if (syncFailed) fail(StoreFailure::WrittenNotSynced);  // told, yet the open goes on
     return true;
 }
 
-// After records were moved down: they reach the disk before the lowered count does.
+// After the purge moved records down: they reach the disk before the lowered count does.
 bool FuelLogStore::Impl::lowerCount(std::int32_t kept) {
+    return sync() && writeLoweredCount(kept) && finalSync();
+}
+
+bool FuelLogStore::Impl::writeLoweredCount(std::int32_t kept) {
     std::uint8_t keptBytes[4];
     storeInt32(keptBytes, kept);
-    if (!sync() || !writeBytes(kStoredRecordsOffset, keptBytes, sizeof keptBytes)) return false;
-    if (!file->setLength(recordStart(kept))) return fail(StoreFailure::IoError);
-    return finalSync();
+    if (!writeBytes(kStoredRecordsOffset, keptBytes, sizeof keptBytes)) return false;
+    return file->setLength(recordStart(kept)) || fail(StoreFailure::IoError);
 }
 
 void FuelLogStore::Impl::closeFile() {

@@ -46,8 +46,10 @@ public:
     // Opens an existing file (never creates one), repairs its tail, validates it, removes
     // what an interrupted purge left (copy_repair.h); record 1 is then current. A repair
     // that removes whole records or lowers the count first keeps a copy of the log
-    // (kept_copies.h); when that copy cannot be made, open fails with nothing changed. Fails when this process already has a store open on the same
-    // file (same device and inode, whatever the path) or this store is open already.
+    // (kept_copies.h); when that copy cannot be made, open fails with nothing changed. A
+    // repair whose writes all succeeded but whose syncs failed still opens, with
+    // lastFailure() WrittenNotSynced. Fails when this process already has a store open on
+    // the same file (same device and inode, whatever the path) or this store is open already.
     bool open(const std::string& path);
     // Closes when the text is the full path or the bare file name (no folder, no
     // extension), letters without case; any other text does nothing.

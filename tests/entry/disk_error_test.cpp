@@ -125,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyncFaultCase{"DeleteMarkSync", Command::Delete, 1, false, {kDeletedWithDiskErrorText}, 4, false},
         SyncFaultCase{"DeletePurgeMoveSync", Command::Delete, 2, false, {kDeletedWithDiskErrorText}, 4, false},
         SyncFaultCase{"DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedWithDiskErrorText}, 4, false},
+        // The purge stops before its count; the refresh's open finishes it as a repair
+        // and goes on past its own failing syncs.
+        SyncFaultCase{"DeleteEverySync", Command::Delete, 1, true, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{"DeleteEverySyncFromThePurge", Command::Delete, 2, true, {kDeletedWithDiskErrorText}, 4, false},
         SyncFaultCase{"DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedWithDiskErrorText}, 4, false}),
     [](const ::testing::TestParamInfo<SyncFaultCase>& info) { return std::string(info.param.name); });
 

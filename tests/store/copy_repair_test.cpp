@@ -5,6 +5,7 @@
 #include "store/copy_repair.h"
 #include "store/fuel_log_store.h"
 #include "store/log_image.h"
+#include "support/fault_injecting_file.h"
 
 namespace tankora {
 namespace {
@@ -116,6 +117,61 @@ TEST_F(CopyRepair, WithoutAKeptCopyTheLogIsRefusedUnchanged) {
         EXPECT_EQ(keptCopies(), 1u);
         fs::remove_all(dir.path() / "backups");
     }
+}
+
+// A disk failing its syncs does not stop a repair whose writes succeed: the log opens
+// repaired and says the disk reported an error. A failed write still refuses it, and the
+// next open finishes the repair.
+TEST_F(CopyRepair, FailingSyncsOpenTheRepairedLogAndSaySo) {
+    struct Case {
+        const char* name;
+        FileOp op;
+        int nth;
+        bool everyFromNth;
+        bool opens;
+    };
+    // Record 5 moves over the copy of 4 (two writes), then: sync, count write, cut, sync.
+    const Case cases[] = {
+        {"every sync", FileOp::Sync, 1, true, true},
+        {"the sync of the moves", FileOp::Sync, 1, false, true},
+        {"the last sync", FileOp::Sync, 2, false, true},
+        {"the move", FileOp::Write, 1, false, false},
+        {"the count write", FileOp::Write, 3, false, false},
+        {"the cut", FileOp::SetLength, 1, false, false},
+    };
+    const std::string withCopies = logOf({1, 3, 4, 4, 5});
+    const std::string repaired =
+        logOf({1, 3, 4, 5}).replace(test::kHeaderNextIdAt, 4, withCopies.substr(test::kHeaderNextIdAt, 4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(withCopies);
+        auto plan = std::make_shared<FaultPlan>();
+        if (c.everyFromNth) {
+            plan->failFromNth(c.op, c.nth);
+        } else {
+            plan->failNth(c.op, c.nth);
+        }
+        FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
+        ASSERT_EQ(store.open(path), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(store.lastFailure(), StoreFailure::WrittenNotSynced);
+            EXPECT_EQ(store.recordCount(), 4);
+            store.close(path);
+            EXPECT_EQ(bytes(), repaired);
+        } else {
+            EXPECT_NE(store.lastFailure(), StoreFailure::WrittenNotSynced);
+        }
+        EXPECT_TRUE(opens());
+        EXPECT_EQ(bytes(), repaired);
+    }
+
+    put(repaired);
+    auto plan = std::make_shared<FaultPlan>();
+    plan->failFromNth(FileOp::Sync, 1);
+    FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::None) << "nothing to repair, nothing to sync";
+    store.close(path);
 }
 
 TEST_F(CopyRepair, OnePartialRecordIsCutWithoutACopy) {
