@@ -55,10 +55,12 @@ public:
         return true;
     }
 
+    // The end by lseek rather than fstat: the same answer, and a lighter call on the
+    // refresh's path, where every serial write asks it. Reads and writes name their
+    // offsets, so the moved file offset serves nothing.
     std::int64_t length() override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return -1;
-        return static_cast<std::int64_t>(st.st_size);
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        return end < 0 ? -1 : static_cast<std::int64_t>(end);
     }
 
     bool setLength(std::int64_t newLength) override {
