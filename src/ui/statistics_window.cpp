@@ -143,7 +143,8 @@ void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& 
 QDateTimeAxis* timeAxis(const ChartClock& clock, double firstDate, double lastDate) {
     auto* axis = new QDateTimeAxis;
     axis->setTitleText(kDateAxisTitle);
-    axis->setFormat(QStringLiteral("yyyy-MM"));
+    // Six ticks over less than half a year would repeat a month: show the day as well.
+    axis->setFormat(lastDate - firstDate < 180 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
     axis->setTickCount(6);
     // One day alone still spans a month, so its point stands inside the plot.
     const qint64 margin = lastDate - firstDate < 30 ? 15LL * 86400000 : 0;

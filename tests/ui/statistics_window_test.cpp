@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDateTimeAxis>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -162,6 +163,20 @@ TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDraw
     findControl<QComboBox>(*window, "amountChartPeriod")->setCurrentIndex(1);
     EXPECT_EQ(amount.title(), QStringLiteral("每年油费"));
     EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 11);
+}
+
+TEST_F(StatisticsWindowTest, TimeAxisShowsTheDayWhenTheLogSpansLessThanHalfAYear) {
+    log.add(fourFills());  // one month
+    open();
+    auto* shortSpan = qobject_cast<QDateTimeAxis*>(chartNamed(*window, "priceChart").axes(Qt::Horizontal).at(0));
+    ASSERT_NE(shortSpan, nullptr);
+    EXPECT_EQ(shortSpan->format(), QStringLiteral("yyyy-MM-dd"));
+
+    log.add({entry(kJan20_2025 + 400, 9000, 40, 330)});
+    refreshMainList();
+    auto* longSpan = qobject_cast<QDateTimeAxis*>(chartNamed(*window, "priceChart").axes(Qt::Horizontal).at(0));
+    ASSERT_NE(longSpan, nullptr);
+    EXPECT_EQ(longSpan->format(), QStringLiteral("yyyy-MM"));
 }
 
 TEST_F(StatisticsWindowTest, EmptyLogSaysSoWithoutNumbersThatMeanNothing) {
