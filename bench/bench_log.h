@@ -187,4 +187,26 @@ inline double wallSeconds() {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// One durable append as the dialog makes it: open, count, append one entry, close;
+// its wall time. The store is the caller's, so a benchmark may keep one across appends.
+inline double timedStoreAppend(FuelLogStore& store, const std::string& path) {
+    static const std::vector<OptionalFieldValue> entry = {std::nullopt,
+                                                          FieldValue::ofDateTime(40000.5),
+                                                          FieldValue::ofReal(23456.0),
+                                                          FieldValue::ofReal(0.0),
+                                                          FieldValue::ofReal(41.27),
+                                                          FieldValue::ofText("93"),
+                                                          FieldValue::ofReal(300.0),
+                                                          FieldValue::ofLogical(true),
+                                                          FieldValue::ofReal(0.0),
+                                                          FieldValue::ofReal(7.27)};
+    const double start = wallSeconds();
+    if (!store.open(path)) throw std::runtime_error("cannot open " + path);
+    std::vector<OptionalFieldValue> record = entry;
+    record[0] = FieldValue::ofReal(store.recordCount() + 1.0);
+    if (!store.addRecord(record)) throw std::runtime_error("append failed");
+    store.close(path);
+    return wallSeconds() - start;
+}
+
 }  // namespace tankora::bench

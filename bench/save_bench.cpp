@@ -87,33 +87,14 @@ void BM_StoreAppend(benchmark::State& state) {
     const std::string path = folder.file("car.mdb");
     growLogFile(path, state.range(0));
     BareAppender bare(folder.file("bare.dat"));
-    const std::vector<OptionalFieldValue> values = {std::nullopt,
-                                                    FieldValue::ofDateTime(40000.5),
-                                                    FieldValue::ofReal(23456.0),
-                                                    FieldValue::ofReal(0.0),
-                                                    FieldValue::ofReal(41.27),
-                                                    FieldValue::ofText("93"),
-                                                    FieldValue::ofReal(300.0),
-                                                    FieldValue::ofLogical(true),
-                                                    FieldValue::ofReal(0.0),
-                                                    FieldValue::ofReal(7.27)};
     FuelLogStore store;
     std::vector<double> storeMs;
     std::vector<double> bareMs;
     std::vector<double> ratios;
-    const auto storeAppend = [&] {
-        const double start = wallSeconds();
-        if (!store.open(path)) throw std::runtime_error("cannot open " + path);
-        std::vector<OptionalFieldValue> record = values;
-        record[0] = FieldValue::ofReal(store.recordCount() + 1.0);
-        if (!store.addRecord(record)) throw std::runtime_error("append failed");
-        store.close(path);
-        return wallSeconds() - start;
-    };
     for (auto _ : state) {
         const bool storeFirst = (state.iterations() % 2) == 0;
         const double bareFirst = storeFirst ? 0 : bare.appendThenCountSynced();
-        const double spent = storeAppend();
+        const double spent = timedStoreAppend(store, path);
         const double bareSpent = storeFirst ? bare.appendThenCountSynced() : bareFirst;
         state.SetIterationTime(spent);
         storeMs.push_back(1e3 * spent);

@@ -111,31 +111,6 @@ void fillDatabase(const std::string& path, Journal journal, std::int64_t entries
     db.exec("COMMIT");
 }
 
-const std::vector<OptionalFieldValue>& entryValues() {
-    static const std::vector<OptionalFieldValue> values = {std::nullopt,
-                                                           FieldValue::ofDateTime(40000.5),
-                                                           FieldValue::ofReal(23456.0),
-                                                           FieldValue::ofReal(0.0),
-                                                           FieldValue::ofReal(41.27),
-                                                           FieldValue::ofText("93"),
-                                                           FieldValue::ofReal(300.0),
-                                                           FieldValue::ofLogical(true),
-                                                           FieldValue::ofReal(0.0),
-                                                           FieldValue::ofReal(7.27)};
-    return values;
-}
-
-double storeAppend(const std::string& path) {
-    const double start = wallSeconds();
-    FuelLogStore store;
-    if (!store.open(path)) throw std::runtime_error("cannot open " + path);
-    std::vector<OptionalFieldValue> record = entryValues();
-    record[0] = FieldValue::ofReal(store.recordCount() + 1.0);
-    if (!store.addRecord(record)) throw std::runtime_error("append failed");
-    store.close(path);
-    return wallSeconds() - start;
-}
-
 // Opening the database is part of each append, as opening the store is.
 double sqliteAppend(const std::string& path, Journal journal, std::int64_t serial) {
     const double start = wallSeconds();
@@ -158,6 +133,7 @@ void appendPair(benchmark::State& state, Journal journal) {
     const std::string database = folder.file("car.sqlite");
     growLogFile(log, state.range(0));
     fillDatabase(database, journal, state.range(0));
+    FuelLogStore fuelLog;
     std::vector<double> storeMs, sqliteMs, ratios;
     std::int64_t serial = state.range(0);
     for (auto _ : state) {
@@ -165,9 +141,9 @@ void appendPair(benchmark::State& state, Journal journal) {
         ++serial;
         double store = 0;
         double sqlite = 0;
-        if (storeFirst) store = storeAppend(log);
+        if (storeFirst) store = timedStoreAppend(fuelLog, log);
         sqlite = sqliteAppend(database, journal, serial);
-        if (!storeFirst) store = storeAppend(log);
+        if (!storeFirst) store = timedStoreAppend(fuelLog, log);
         state.SetIterationTime(store);
         storeMs.push_back(1e3 * store);
         sqliteMs.push_back(1e3 * sqlite);
