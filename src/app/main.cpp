@@ -16,6 +16,7 @@
 #include "entry/entry_mode.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
+#include "ui/file_dialog_folder.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_application.h"
 #include "ui/qt_import_dialog.h"
@@ -58,7 +59,8 @@ void resetFloatingPoint() {
 class DialogImportPreviewer : public tankora::ImportPreviewer {
 public:
     explicit DialogImportPreviewer(QWidget& parent) : parent_(parent) {}
-    std::optional<tankora::ImportSettings> confirmImport(const std::string& filePath, const std::string& fileBytes,
+    std::optional<tankora::ImportSettings> confirmImport(const std::string& filePath,
+                                                         const std::string& fileBytes,
                                                          const std::vector<tankora::FuelRecord>& log,
                                                          const tankora::ImportSettings& initial) override {
         return tankora::runImportPreviewDialog(&parent_, filePath, fileBytes, log, initial);
@@ -69,7 +71,8 @@ private:
 };
 
 // 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
-void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store, tankora::Toolkit& toolkit) {
+void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store,
+                         tankora::Toolkit& toolkit) {
     auto run = [&window, &store, &toolkit](auto command) {
         tankora::SettingsFile settings(appState->settingsPath, appState->productName);
         tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
@@ -81,17 +84,27 @@ void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& s
             tankora::importLogbookFile(tankora::pathFromQString(path), context, previewer);
         });
     };
-    window.addListCommand(tankora::importCommandText(), QKeySequence(Qt::CTRL | Qt::Key_I), [&window, importFile] {
-        const QString path = QFileDialog::getOpenFileName(&window, tankora::importCommandText(), QString(),
-                                                          tankora::importFileFilter());
-        if (!path.isEmpty()) importFile(path);
-    });
-    window.addListCommand(tankora::exportCommandText(), QKeySequence(Qt::CTRL | Qt::Key_E), [&window, run] {
-        const QString path = QFileDialog::getSaveFileName(&window, tankora::exportCommandText(),
-                                                          tankora::exportFileName(), tankora::exportFileFilter());
-        if (path.isEmpty()) return;
-        run([&](tankora::ExchangeContext& context) { tankora::exportLogToFile(tankora::pathFromQString(path), context); });
-    });
+    // Both dialogs open in the documents folder, then where the user last went with either.
+    auto folder = std::make_shared<tankora::FileDialogFolder>();
+    window.addListCommand(
+        tankora::importCommandText(), QKeySequence(Qt::CTRL | Qt::Key_I), [&window, importFile, folder] {
+            const QString path = QFileDialog::getOpenFileName(&window, tankora::importCommandText(),
+                                                              folder->folder(), tankora::importFileFilter());
+            if (path.isEmpty()) return;
+            folder->remember(path);
+            importFile(path);
+        });
+    window.addListCommand(
+        tankora::exportCommandText(), QKeySequence(Qt::CTRL | Qt::Key_E), [&window, run, folder] {
+            const QString path = QFileDialog::getSaveFileName(&window, tankora::exportCommandText(),
+                                                              folder->pathFor(tankora::exportFileName()),
+                                                              tankora::exportFileFilter());
+            if (path.isEmpty()) return;
+            folder->remember(path);
+            run([&](tankora::ExchangeContext& context) {
+                tankora::exportLogToFile(tankora::pathFromQString(path), context);
+            });
+        });
     window.setFileDropHandler(importFile);
 }
 

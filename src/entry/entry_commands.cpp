@@ -15,10 +15,11 @@ namespace {
 const std::string kDeleteQuestionStart =
     "\xca\xc7\xb7\xf1\xc9\xbe\xb3\xfd\xb1\xe0\xba\xc5\x20";  // "是否删除编号 "
 const std::string kDeleteQuestionEnd = " ?";
-const std::string kDeleteQuestionTitle = "\xd1\xaf\xce\xca";                   // 询问
+const std::string kDeleteQuestionTitle = "\xd1\xaf\xce\xca";  // 询问
 // 删除失败!该记录仍在文件中。
 const std::string kDeleteFailedText =
-    "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21\xb8\xc3\xbc\xc7\xc2\xbc\xc8\xd4\xd4\xda\xce\xc4\xbc\xfe\xd6\xd0\xa1\xa3";
+    "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21\xb8\xc3\xbc\xc7\xc2\xbc\xc8\xd4\xd4\xda\xce\xc4\xbc\xfe\xd6\xd0\xa1"
+    "\xa3";
 // 已删除,但磁盘报告了写入错误。请检查磁盘!
 const std::string kDeletedWithDiskErrorText =
     "\xd2\xd1\xc9\xbe\xb3\xfd\x2c\xb5\xab\xb4\xc5\xc5\xcc\xb1\xa8\xb8\xe6\xc1\xcb\xd0\xb4\xc8\xeb\xb4\xed\xce"
@@ -26,7 +27,8 @@ const std::string kDeletedWithDiskErrorText =
 // 删除未完成!该记录已标记为删除,但未能从文件中清除。请检查磁盘后再删除一次。
 const std::string kDeleteUnfinishedText =
     "\xc9\xbe\xb3\xfd\xce\xb4\xcd\xea\xb3\xc9\x21\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xea\xbc\xc7\xce\xaa\xc9"
-    "\xbe\xb3\xfd\x2c\xb5\xab\xce\xb4\xc4\xdc\xb4\xd3\xce\xc4\xbc\xfe\xd6\xd0\xc7\xe5\xb3\xfd\xa1\xa3\xc7\xeb\xbc"
+    "\xbe\xb3\xfd\x2c\xb5\xab\xce\xb4\xc4\xdc\xb4\xd3\xce\xc4\xbc\xfe\xd6\xd0\xc7\xe5\xb3\xfd\xa1\xa3\xc7\xeb"
+    "\xbc"
     "\xec\xb2\xe9\xb4\xc5\xc5\xcc\xba\xf3\xd4\xd9\xc9\xbe\xb3\xfd\xd2\xbb\xb4\xce\xa1\xa3";
 
 void runEntryDialog(EntryContext& context) {
@@ -49,10 +51,11 @@ void modifyEntry(EntryContext& context) {
 }
 
 void deleteEntry(EntryContext& context) {
-    const ReportList& list = context.mainWindow.logList();
+    ReportList& list = context.mainWindow.logList();
     const std::int32_t serial = serialOfSelectedRow(list);
     context.entryMode.selectedSerial = serial;
-    if (list.selectedRow() < 0) return;
+    const int row = list.selectedRow();
+    if (row < 0) return;
     const std::string question = kDeleteQuestionStart + numberToText(serial) + kDeleteQuestionEnd;
     if (context.toolkit.showMessage(question, kDeleteQuestionTitle, MessageIcon::Information,
                                     MessageButtons::YesNo) != MessageAnswer::Yes) {
@@ -79,11 +82,14 @@ void deleteEntry(EntryContext& context) {
     diskError = !store.purgeDeleted() || diskError;
     closeLogDatabase(store, context.databasePath);
     refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
+    // A row stays chosen at the same place, so a second Delete asks about the next entry
+    // (or again about this one when it is still there) and never jumps to the first.
+    selectRowAfterDelete(list, row);
     if (!found) return;
 
     // The refreshed list is what the file holds: the entry is gone when it has one row
     // fewer, whatever the store reported on the way.
-    const bool gone = context.mainWindow.logList().rowCount() == n - 1;
+    const bool gone = list.rowCount() == n - 1;
     if (gone) {
         if (diskError) showDiskError(context.toolkit, kDeletedWithDiskErrorText);
     } else {

@@ -71,9 +71,11 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog) {
     const FuelRecord entry = entryFromDialog(dialog);
 
     bool written = false;  // and synced
+    std::int64_t savedSerial = context.entryMode.selectedSerial;
     if (mode == EntryMode::kAdd) {
         const std::int32_t n = store.recordCount();
         written = store.addRecord(storedValues(FieldValue::ofReal(static_cast<double>(n) + 1.0), entry));
+        savedSerial = std::int64_t{n} + 1;
     } else {
         // The serial of the picked entry must still be at its place: never overwrite
         // an entry that the file has put there since the list was built.
@@ -96,6 +98,8 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog) {
     }
 
     refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
+    // The saved entry's row is chosen, so the next key acts on it and not on the first row.
+    selectEntryWithSerial(context.mainWindow.logList(), savedSerial);
     if (!written) {
         showDiskError(context.toolkit, kSavedWithDiskErrorText);
     }

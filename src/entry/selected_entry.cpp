@@ -1,5 +1,6 @@
 #include "entry/selected_entry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "log/field_reading.h"
@@ -16,6 +17,18 @@ constexpr int kSerialColumn = 0;
 
 std::int32_t serialOfSelectedRow(const ReportList& list) {
     return truncateToInteger(textToNumber(list.cellText(list.selectedRow(), kSerialColumn)));
+}
+
+void selectEntryWithSerial(ReportList& list, std::int64_t serial) {
+    const std::int64_t row = serial - 1;
+    const bool shown =
+        row >= 0 && row < list.rowCount() &&
+        truncateToInteger(textToNumber(list.cellText(static_cast<int>(row), kSerialColumn))) == serial;
+    list.selectRow(shown ? static_cast<int>(row) : -1);
+}
+
+void selectRowAfterDelete(ReportList& list, int deletedRow) {
+    list.selectRow(std::min(deletedRow, list.rowCount() - 1));
 }
 
 bool sameSerial(std::int32_t stored, std::int32_t wanted) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -370,6 +371,8 @@ ReportTable::ReportTable(const std::vector<Column>& columns, QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // Tab goes on to the next control; the arrow keys move between rows.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -385,6 +388,9 @@ ReportTable::ReportTable(const std::vector<Column>& columns, QWidget* parent)
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
     showSelection(false);
+    connect(rows_, &QAbstractItemModel::modelReset, this, &ReportTable::describeEmptyHint);
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &ReportTable::describeEmptyHint);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &ReportTable::describeEmptyHint);
 }
 
 void ReportTable::beginBatch() {
@@ -395,6 +401,39 @@ void ReportTable::beginBatch() {
 void ReportTable::endBatch() {
     rows_->endBatch();
     if (!rows_->inBatch()) setUpdatesEnabled(true);
+}
+
+void ReportTable::selectRow(int row) {
+    if (row < 0 || row >= rows_->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = rows_->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void ReportTable::setEmptyHint(const QString& hint) {
+    emptyHint_ = hint;
+    describeEmptyHint();
+    viewport()->update();
+}
+
+void ReportTable::describeEmptyHint() {
+    setAccessibleDescription(rows_->rowCount() == 0 ? emptyHint_ : QString());
+}
+
+void ReportTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (emptyHint_.isEmpty() || rows_->rowCount() > 0) return;
+    // Grey on the table's own white, dark enough to read (4.9:1).
+    constexpr QRgb kHintGrey = 0x6e6e6e;
+    constexpr int kMargin = 16;
+    QPainter painter(viewport());
+    painter.setPen(QColor(kHintGrey));
+    painter.setFont(font());
+    const QRect room = viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
 }
 
 void ReportTable::focusInEvent(QFocusEvent* event) {
@@ -448,6 +487,8 @@ int QtReportList::selectedRow() const {
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
+
+void QtReportList::selectRow(int row) { table_->selectRow(row); }
 
 int QtReportList::columnCount() const { return table_->rows().columnCount(); }
 

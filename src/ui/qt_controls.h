@@ -150,7 +150,8 @@ private:
 };
 
 // A report-style table: full-row single selection, grid lines, header sections that
-// click but sort nothing, no editing, and the selection hidden while it lacks the focus.
+// click but sort nothing, no editing, the selection hidden while it lacks the focus, and
+// Tab leaving the table rather than stepping through its cells.
 class ReportTable : public QTableView {
 public:
     using Column = ReportColumn;
@@ -161,17 +162,26 @@ public:
     // until the outermost batch ends.
     void beginBatch();
     void endBatch();
+    // Selects the row, makes it current and scrolls it into view; out of range, none.
+    void selectRow(int row);
+    // A grey text drawn inside the table while it has no rows; it is no control and moves
+    // nothing. Screen readers get it as the table's description while it shows.
+    void setEmptyHint(const QString& hint);
+    const QString& emptyHint() const { return emptyHint_; }
 
 protected:
     // Gaining the focus makes no cell current: until the user picks a row, none looks chosen.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showSelection(bool shown);
+    void describeEmptyHint();
     ReportRows* rows_;
     QColor highlight_;
     QColor highlightedText_;
+    QString emptyHint_;
 };
 
 class QtReportList : public ReportList {
@@ -183,6 +193,7 @@ public:
     std::string cellText(int row, int column) const override;
     int rowCount() const override;
     int selectedRow() const override;
+    void selectRow(int row) override;
     int columnCount() const override;
     std::string columnTitle(int column) const override;
     int columnWidth(int column) const override;

@@ -2,15 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -80,7 +80,8 @@ const char* const kModifyToolTip =
     "\xd0\xde\xb8\xc4\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x45\x6e\x74\x65\x72\x20\xbb\xf2\x20\x46\x32"
     "\x29";  // 修改所选记录 (Enter 或 F2)
 const char* const kDeleteToolTip =
-    "\xc9\xbe\xb3\xfd\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x44\x65\x6c\x65\x74\x65\x29";  // 删除所选记录 (Delete)
+    "\xc9\xbe\xb3\xfd\xcb\xf9\xd1\xa1\xbc\xc7\xc2\xbc\x20\x28\x44\x65\x6c\x65\x74\x65\x29";  // 删除所选记录
+                                                                                             // (Delete)
 const char* const kReportToolTip =
     "\xc9\xfa\xb3\xc9\xd3\xcd\xba\xc4\xb1\xa8\xb8\xe6\xb2\xa2\xd4\xda\xe4\xaf\xc0\xc0\xc6\xf7\xd6\xd0\xb4\xf2"
     "\xbf\xaa";  // 生成油耗报告并在浏览器中打开
@@ -94,12 +95,20 @@ const std::array<CommandButton, 5> kCommandButtons = {{
      {537, 441, 69, 24},
      "\xc9\xfa\xb3\xc9\xb1\xa8\xb8\xe6",
      &MainWindowEvents::reportClicked,
-     kReportToolTip},                                                                                // 生成报告
+     kReportToolTip},  // 生成报告
     {5, {607, 441, 69, 24}, "\xb9\xd8\xb1\xd5", &MainWindowEvents::closeClicked, kCloseToolTip},  // 关闭
 }};
 
 // What a screen reader calls the list, which has no label beside it.
 const std::string kListAccessibleName = "\xbc\xd3\xd3\xcd\xbc\xc7\xc2\xbc";  // 加油记录
+// Shown inside the list while the log is empty, for the first start.
+// 点击“添加”记下第一次加油，或把其他记账软件导出的文件拖到这里（右键菜单：导入…）
+const std::string kEmptyListHint =
+    "\xb5\xe3\xbb\xf7\xa1\xb0\xcc\xed\xbc\xd3\xa1\xb1\xbc\xc7\xcf\xc2\xb5\xda\xd2\xbb\xb4\xce\xbc\xd3\xd3\xcd"
+    "\xa3\xac"
+    "\xbb\xf2\xb0\xd1\xc6\xe4\xcb\xfb\xbc\xc7\xd5\xcb\xc8\xed\xbc\xfe\xb5\xbc\xb3\xf6\xb5\xc4\xce\xc4\xbc\xfe"
+    "\xcd\xcf\xb5\xbd"
+    "\xd5\xe2\xc0\xef\xa3\xa8\xd3\xd2\xbc\xfc\xb2\xcb\xb5\xa5\xa3\xba\xb5\xbc\xc8\xeb\xa1\xad\xa3\xa9";
 
 // The widest a summary label may grow, keeping its place: up to the nearest label to its
 // right on the same line, or the frame's inner edge. Never below its design width.
@@ -146,13 +155,15 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { events_.modifyClicked(*view_); });
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
     list->setAccessibleName(toQString(kListAccessibleName));
+    list->setEmptyHint(toQString(kEmptyListHint));
     // The list's keys: Return, Enter or F2 modify the selected row and Delete deletes it.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                     QKeySequence(Qt::Key_F2)}) {
-        new QShortcut(keys, list, [this] { events_.modifyClicked(*view_); }, Qt::WidgetShortcut);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F2)}) {
+        new QShortcut(
+            keys, list, [this] { events_.modifyClicked(*view_); }, Qt::WidgetShortcut);
     }
-    new QShortcut(QKeySequence(Qt::Key_Delete), list, [this] { events_.deleteClicked(*view_); },
-                  Qt::WidgetShortcut);
+    new QShortcut(
+        QKeySequence(Qt::Key_Delete), list, [this] { events_.deleteClicked(*view_); }, Qt::WidgetShortcut);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("外形框1"));
@@ -187,7 +198,8 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     }
     // Add needs no row, so its keys work wherever the focus is.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
-        new QShortcut(keys, this, [this] { events_.addClicked(*view_); }, Qt::WindowShortcut);
+        new QShortcut(
+            keys, this, [this] { events_.addClicked(*view_); }, Qt::WindowShortcut);
     }
 }
 
@@ -195,7 +207,8 @@ QtMainWindow::~QtMainWindow() = default;
 
 MainWindowView& QtMainWindow::view() { return *view_; }
 
-void QtMainWindow::addListCommand(const QString& text, const QKeySequence& shortcut, std::function<void()> run) {
+void QtMainWindow::addListCommand(const QString& text, const QKeySequence& shortcut,
+                                  std::function<void()> run) {
     auto* action = new QAction(text, this);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);

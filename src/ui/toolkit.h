@@ -21,8 +21,8 @@ public:
     virtual ~MessageBoxes() = default;
     // Application-modal, no owner; an empty title shows kDefaultMessageTitle. Returns
     // the button pressed; a Yes/No box closed without a choice answers No.
-    virtual MessageAnswer showMessage(const std::string& text, const std::string& title,
-                                      MessageIcon icon, MessageButtons buttons) = 0;
+    virtual MessageAnswer showMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
 };
 
 class EditBox {  // single-line; its text-changed event fires on program-set texts too
@@ -43,7 +43,7 @@ public:
 class DropDownList {  // not editable; items numbered from 0
 public:
     virtual ~DropDownList() = default;
-    virtual int selectedIndex() const = 0;             // -1 when none
+    virtual int selectedIndex() const = 0;  // -1 when none
     virtual void setSelectedIndex(int index) = 0;
     virtual std::string itemText(int index) const = 0;  // empty text when out of range
 };
@@ -71,6 +71,9 @@ public:
     virtual std::string cellText(int row, int column) const = 0;  // out of range (row -1): empty text
     virtual int rowCount() const = 0;
     virtual int selectedRow() const = 0;  // -1 when none
+    // Selects the row, scrolled into view and current, so the arrow keys go on from it;
+    // -1 or a row out of range leaves none selected.
+    virtual void selectRow(int row) = 0;
     virtual int columnCount() const = 0;
     virtual std::string columnTitle(int column) const = 0;
     virtual int columnWidth(int column) const = 0;  // current width in pixels
@@ -105,9 +108,9 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
     virtual TopLevelWindow& window() = 0;
-    virtual ReportList& logList() = 0;                  // 超级列表框1
+    virtual ReportList& logList() = 0;                 // 超级列表框1
     virtual Label& summaryLabel(int labelNumber) = 0;  // 透明标签1 … 透明标签8
-    virtual LinkControl& reportLink() = 0;              // 超级链接框1
+    virtual LinkControl& reportLink() = 0;             // 超级链接框1
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop
 };
 
@@ -117,11 +120,11 @@ class EntryDialogView {
 public:
     virtual ~EntryDialogView() = default;
     virtual void setCaption(const std::string& caption) = 0;
-    virtual DatePicker& date() = 0;        // 日期框1
+    virtual DatePicker& date() = 0;  // 日期框1
     virtual EditBox& box(EntryBox box) = 0;
     virtual ComboBox& fuelType() = 0;      // 组合框1
     virtual DropDownList& fullTank() = 0;  // 组合框2
-    virtual void destroy() = 0;  // runs the destruction event and ends the modal loop
+    virtual void destroy() = 0;            // runs the destruction event and ends the modal loop
 };
 
 // What the entry dialog forwards, each event handled to its end.
@@ -141,11 +144,11 @@ public:
     virtual ~MainWindowEvents() = default;
     virtual void created(MainWindowView& window) = 0;  // before it is first shown
     virtual void destroying(MainWindowView& window) = 0;
-    virtual void addClicked(MainWindowView& window) = 0;           // 按钮1
-    virtual void modifyClicked(MainWindowView& window) = 0;        // 按钮2 and a double-click on the list
-    virtual void deleteClicked(MainWindowView& window) = 0;        // 按钮3
-    virtual void reportClicked(MainWindowView& window) = 0;        // 按钮4
-    virtual void closeClicked(MainWindowView& window) = 0;         // 按钮5
+    virtual void addClicked(MainWindowView& window) = 0;     // 按钮1
+    virtual void modifyClicked(MainWindowView& window) = 0;  // 按钮2 and a double-click on the list
+    virtual void deleteClicked(MainWindowView& window) = 0;  // 按钮3
+    virtual void reportClicked(MainWindowView& window) = 0;  // 按钮4
+    virtual void closeClicked(MainWindowView& window) = 0;   // 按钮5
 };
 
 // The services the handlers call beyond the controls.

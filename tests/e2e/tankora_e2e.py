@@ -585,7 +585,8 @@ class Session:
         left, top, width, height = LIST_PLACE
         column = [row[0] for row in self.pixels(window, (left + 45, top, 1, height))]
         # The header ends in a dark line and every row in a grey grid line, each a pixel or
-        # two high; a longer dark run is the fill of a selected row, not a line.
+        # two high; a longer dark run is the fill of a selected row, which joins the lines
+        # above and below it: its two ends stand for them.
         # The list's own frame at its top and bottom is left out.
         dark = [3 < y < height - 4 and max(pixel) < 0xD8 for y, pixel in enumerate(column)] + [False]
         lines, start = [], None
@@ -595,6 +596,8 @@ class Session:
             elif not is_dark and start is not None:
                 if y - start <= 3:
                     lines.append((start + y - 1) // 2)
+                else:
+                    lines += [start, y - 1]
                 start = None
         return max(0, len(lines) - 1), lines
 
@@ -1003,8 +1006,8 @@ def keyboard(session):
                  fuel_type="97", unit_price=8.0, amount=400.0, litres=50.0, full=False)
     session.wait_for("the list to show four rows", lambda: session.list_rows_shown(main)[0] == 4)
 
-    # The list has the focus again, with no row chosen; Down picks the first.
-    session.key("Down")
+    # The list has the focus again, with the new entry's row chosen; Up picks the third.
+    session.key("Up")
     for keys in (["Return"], ["F2"], ["KP_Enter"]):
         session.key(*keys)
         dialog = session.wait_for_window("修改")
@@ -1021,8 +1024,9 @@ def keyboard(session):
     check(read_file(session.database) == before, "answering No changed the log")
     session.key("Delete")
     answer_box(session, "询问")
-    session.wait_for("the first entry to be deleted", lambda: LogFile.read(session.database).stored_records == 3)
-    check(LogFile.read(session.database).records[0]["里程表读数"] == 12500.0, "Delete removed another entry")
+    session.wait_for("the third entry to be deleted", lambda: LogFile.read(session.database).stored_records == 3)
+    odometers = [r["里程表读数"] for r in LogFile.read(session.database).records]
+    check(odometers == [12000.0, 12500.0, 14000.0], f"Delete removed another entry: {odometers} are left")
 
     # Ctrl+N opens Add as well; the tab order ends with Cancel, and Return on it closes unsaved.
     session.key("ctrl+n")
@@ -1034,6 +1038,80 @@ def keyboard(session):
     check(LogFile.read(session.database).stored_records == 3, "Cancel saved an entry")
 
     session.click(main, CLOSE_BUTTON)
+    check(session.wait_app_exit() == 0, "exit code after Close")
+
+
+def keyboard_only(session):
+    """A keyboard user's day on three months of plausible fills, never touching the mouse:
+    add today's fill, correct it, delete the fill before it and then the corrected one,
+    make the report and close. Each key acts on the row just saved, or on the row that
+    took a deleted one's place, never on the first row; Tab reaches the buttons. The
+    README's pictures of the main window and the entry dialog are taken here."""
+    today = utc_now().replace(hour=0, minute=0, second=0, microsecond=0)
+    seeded = realistic_entries(today - datetime.timedelta(days=3), years=0.25)
+    seed_log(session, seeded)
+    count = len(seeded)
+    odometers = [entry["里程表读数"] for entry in seeded]
+    main = session.start_app()
+    session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] == count)
+    type_text = lambda text: run(["xdotool", "type", "--delay", "40", text], session.tool_env())
+    stored_odometers = lambda: [r["里程表读数"] for r in LogFile.read(session.database).records]
+
+    # Today's fill: date, odometer, fuel type, unit price, amount; the litres follow; full.
+    today_odometer = odometers[-1] + 437
+    session.key("Insert")
+    dialog = session.wait_for_window("添加")
+    session.key("Tab")
+    type_text(f"{today_odometer:.0f}")
+    session.key("Tab", "ctrl+a")
+    type_text("92")
+    session.key("Tab")
+    type_text(f"{seeded[-1]['单价']:.2f}")
+    session.key("Tab")
+    type_text("300")
+    session.key("Tab", "Tab", "Tab", "Return")  # past the litres and 是 to OK
+    session.wait_window_gone(dialog, "Return on OK to save the new fill")
+    session.wait_for("the new fill to be stored", lambda: LogFile.read(session.database).stored_records == count + 1)
+    check(stored_odometers() == odometers + [today_odometer], f"the log holds {stored_odometers()}")
+    session.wait_for("the list to show the new row", lambda: session.list_rows_shown(main)[0] == count + 1)
+    session.screenshot(main, "main-window")
+
+    # Return modifies the chosen row: the one just added. The amount is corrected.
+    before = LogFile.read(session.database)
+    session.key("Return")
+    dialog = session.wait_for_window("修改")
+    session.key("Tab", "Tab", "Tab", "Tab", "ctrl+a")  # date, odometer, fuel type, unit price, amount
+    type_text("310")
+    session.screenshot(dialog, "entry-dialog")
+    session.key("Tab", "Tab", "Tab", "Return")
+    session.wait_window_gone(dialog, "Return on OK to save the correction")
+    session.wait_for("the correction to be stored", lambda: LogFile.read(session.database).records[-1]["金额"] == 310.0)
+    after = LogFile.read(session.database)
+    check(after.stored_records == count + 1, "the correction changed the number of entries")
+    check([r["raw"] for r in after.records[:count]] == [r["raw"] for r in before.records[:count]],
+          "the correction changed an entry other than the new one")
+
+    # The corrected row stays chosen: Up reaches the fill before it, which Delete removes.
+    session.key("Up", "Delete")
+    answer_box(session, "询问")
+    session.wait_for("the fill before today's to be deleted",
+                     lambda: LogFile.read(session.database).stored_records == count)
+    check(stored_odometers() == odometers[:-1] + [today_odometer], f"Delete left {stored_odometers()}")
+    # Today's fill took the deleted row's place and is chosen now: Delete removes it.
+    session.key("Delete")
+    answer_box(session, "询问")
+    session.wait_for("today's fill to be deleted", lambda: LogFile.read(session.database).stored_records == count - 1)
+    check(stored_odometers() == odometers[:-1], f"the second Delete left {stored_odometers()}")
+
+    # Tab leaves the list: 添加, 修改, 删除, then 生成报告, which Return presses.
+    session.key("Tab", "Tab", "Tab", "Tab", "Return")
+    args_file = os.path.join(session.root, "viewer.args")
+    session.wait_for("the report to be opened", lambda: os.path.exists(args_file))
+    with open(os.path.join(session.root, "viewer.pid")) as file:
+        session.stray_pids.append(int(file.read()))
+    check(gbk(f"{odometers[-2]:.0f}公里") in read_file(session.report), "the report lacks the remaining entries")
+    # One Tab more reaches 关闭.
+    session.key("Tab", "Return")
     check(session.wait_app_exit() == 0, "exit code after Close")
 
 
@@ -1050,8 +1128,8 @@ TOTAL_COST_DESIGN_END = 88
 
 
 def long_total(session):
-    """A total wider than the label's design width shows whole, with its unit; the pictures
-    of the main window, the dialog and a Yes/No box for the README are taken here."""
+    """A total wider than the label's design width shows whole, with its unit; pictures of
+    the main window, the dialog and a Yes/No box with such figures are left to look at."""
     seed_log(session, LONG_TOTAL_ENTRIES)
     main = session.start_app()
     session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] == 3)
@@ -1211,8 +1289,8 @@ def statistics(session):
 
 
 SCENARIOS = {f.__name__: f for f in (first_start, add_entries, modify_entry, delete_entry, report,
-                                     restart_maximized, bad_input, keyboard, long_total, two_accounts,
-                                     statistics)}
+                                     restart_maximized, bad_input, keyboard, keyboard_only, long_total,
+                                     two_accounts, statistics)}
 TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract", "setpriv"]
 
 

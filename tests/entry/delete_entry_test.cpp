@@ -13,8 +13,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::string kQuestionTitle = "\xd1\xaf\xce\xca";                         // 询问
-const std::string kKm = "\xb9\xab\xc0\xef";                                    // 公里
+const std::string kQuestionTitle = "\xd1\xaf\xce\xca";  // 询问
+const std::string kKm = "\xb9\xab\xc0\xef";             // 公里
 
 std::string question(const std::string& serial) {
     return "\xca\xc7\xb7\xf1\xc9\xbe\xb3\xfd\xb1\xe0\xba\xc5 " + serial + " ?";  // 是否删除编号
@@ -86,6 +86,66 @@ TEST_F(DeleteEntryTest, DeletingTheOnlyEntryEmptiesFileAndList) {
     EXPECT_TRUE(log.records().empty());
     EXPECT_EQ(log.bytes().size(), kTemplateLength);
     EXPECT_EQ(window.list.rowCount(), 0);
+}
+
+// After a delete the row that took the deleted one's place is selected: the next Delete
+// or Return acts on a neighbour, never on the first row by surprise.
+TEST_F(DeleteEntryTest, TheRowThatTookThePlaceIsSelected) {
+    struct Case {
+        int entries;
+        int deleted;        // the row selected and deleted
+        int selectedAfter;  // -1: none
+        double selectedOdometer;
+    };
+    const Case cases[] = {
+        {5, 2, 2, 4000},  // the entry after it moves up
+        {5, 0, 0, 2000},
+        {5, 4, 3, 4000},  // the last deleted: the new last row
+        {1, 0, -1, 0},    // the log is empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.entries << " entries, row " << c.deleted);
+        writeFileBytes(path, emptyLogTemplate());  // a fresh empty log for each case
+        std::vector<FuelRecord> entries;
+        for (int i = 0; i < c.entries; ++i) entries.push_back(entry(kMarch7 + i, 1000 + 1000 * i, 40, 300));
+        log.add(entries);
+        refresh();
+        selectRow(c.deleted);
+        deleteEntry(context);
+        ASSERT_EQ(window.list.rowCount(), c.entries - 1);
+        ASSERT_EQ(window.list.selectedRow(), c.selectedAfter);
+        if (c.selectedAfter >= 0) {
+            EXPECT_EQ(log.records().at(c.selectedAfter).odometer, c.selectedOdometer);
+        }
+    }
+}
+
+TEST_F(DeleteEntryTest, DeleteTwiceRemovesTwoNeighboursNotTheFirstEntry) {
+    addFiveEntries();
+    refresh();
+    selectRow(2);
+    deleteEntry(context);
+    deleteEntry(context);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].text, question("3"));
+    EXPECT_EQ(shown()[1].text, question("3"));  // the former fourth, now third
+    EXPECT_THAT(storedOdometers(), ElementsAre(1000, 2000, 5000));
+    EXPECT_EQ(window.list.selectedRow(), 2);
+}
+
+TEST_F(DeleteEntryTest, AnsweringNoOrAFailedDeleteKeepsTheSameEntrySelected) {
+    addFiveEntries();
+    refresh();
+    selectRow(2);
+    toolkit.messages.nextAnswers.push_back(MessageAnswer::No);
+    deleteEntry(context);
+    EXPECT_EQ(window.list.selectedRow(), 2);
+
+    faults->failNth(FileOp::Write, 1);  // the mark
+    deleteEntry(context);
+    EXPECT_EQ(log.records().size(), 5u);
+    EXPECT_EQ(window.list.selectedRow(), 2);
+    EXPECT_EQ(window.list.cellText(2, 0), "3");
 }
 
 TEST_F(DeleteEntryTest, QuestionWritesTheSerialInPlainDecimal) {

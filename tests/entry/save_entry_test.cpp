@@ -181,6 +181,53 @@ TEST_F(SaveEntryTest, ModifyKeepsTheSerialAndZeroesTheDerivedFields) {
     EXPECT_EQ(window.list.cellText(2, 7), kFullTankNoText);
 }
 
+// After a save the list is rebuilt; the saved entry's row is the one selected, so the
+// next key acts on it and not on the first row.
+struct SelectionCase {
+    const char* name;
+    int entries;         // in the log before the command, all shown
+    int selectedBefore;  // -1: none
+    void (*command)(EntryContext&);
+    int selectedAfter;
+};
+
+class SelectionAfterSaveTest : public SaveEntryTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionAfterSaveTest, TheSavedEntrysRowIsSelected) {
+    const SelectionCase& c = GetParam();
+    std::vector<FuelRecord> entries;
+    for (int i = 0; i < c.entries; ++i) entries.push_back(entry(kMarch7 + i, 1000 + 1000 * i, 40, 300));
+    log.add(entries);
+    refresh();
+    selectRow(c.selectedBefore);
+    Typed typed;
+    typed.odometer = "1500";
+    EXPECT_TRUE(saveWith(c.command, typed));
+    ASSERT_EQ(window.list.selectedRow(), c.selectedAfter);
+    EXPECT_EQ(window.list.cellText(c.selectedAfter, 2), "1500\xb9\xab\xc0\xef");  // the saved 1500 公里
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SelectionAfterSaveTest,
+                         ::testing::Values(SelectionCase{"AddToAnEmptyLog", 0, -1, addEntry, 0},
+                                           SelectionCase{"AddWithNoRowSelected", 5, -1, addEntry, 5},
+                                           SelectionCase{"AddWithAnotherRowSelected", 5, 1, addEntry, 5},
+                                           SelectionCase{"ModifyTheFirst", 5, 0, modifyEntry, 0},
+                                           SelectionCase{"ModifyTheMiddle", 5, 2, modifyEntry, 2},
+                                           SelectionCase{"ModifyTheLast", 5, 4, modifyEntry, 4}),
+                         [](const ::testing::TestParamInfo<SelectionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SaveEntryTest, AFailedSaveLeavesTheSelectionAsItWas) {
+    addFiveEntries();
+    refresh();
+    selectRow(3);
+    faults->failNth(FileOp::Write, 1);  // the append
+    EXPECT_FALSE(saveWith(addEntry, Typed{}));
+    EXPECT_EQ(log.records().size(), 5u);
+    EXPECT_EQ(window.list.selectedRow(), 3);
+}
+
 TEST_F(SaveEntryTest, LockedOrMissingDatabaseShowsThePathAndKeepsTheDialog) {
     {
         ForeignLock lock(path);

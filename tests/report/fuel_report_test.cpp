@@ -18,8 +18,8 @@ namespace {
 
 using testing::FakeMainWindow;
 using testing::FakeMessageBoxes;
-using testing::readFileBytes;
 using testing::fixtureBytes;
+using testing::readFileBytes;
 using testing::TempFolder;
 
 const std::string kProductName = "Tankora";
@@ -167,6 +167,7 @@ TEST_F(FuelReportTest, ColumnCountIsReadAgainForEveryRow) {
         }
         int rowCount() const override { return 2; }
         int selectedRow() const override { return -1; }
+        void selectRow(int) override {}
         int columnCount() const override { return ++columnReads_; }
         std::string columnTitle(int column) const override { return "t" + std::to_string(column); }
         int columnWidth(int column) const override { return 10 * (column + 1); }
@@ -237,7 +238,8 @@ TEST_F(ReportWriteFailure, ChineseFolderNameIsShownInGbk) {
     const std::string own = "/tankora-" + std::to_string(::geteuid());
     std::filesystem::create_directories(chinese + own + "/tmp.htm");
     expectFailureShownFor(chinese + "/");
-    EXPECT_NE(messages.shown.at(0).text.find("/\xb1\xa8\xb8\xe6/tankora-"), std::string::npos);  // 报告 in GBK
+    EXPECT_NE(messages.shown.at(0).text.find("/\xb1\xa8\xb8\xe6/tankora-"),
+              std::string::npos);  // 报告 in GBK
 }
 
 // The report's folder in a temporary folder that other accounts may share.

@@ -93,7 +93,11 @@ public:
     };
     explicit FakeReportList(std::vector<Column> columns = {}) : columns_(std::move(columns)) {}
 
-    void deleteAllRows() override { rows_.clear(); }
+    // As the real list: the selection goes with the rows.
+    void deleteAllRows() override {
+        rows_.clear();
+        selected = -1;
+    }
     int appendRow() override {
         rows_.emplace_back(columns_.size());
         return static_cast<int>(rows_.size()) - 1;
@@ -106,6 +110,7 @@ public:
     }
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     int selectedRow() const override { return selected; }
+    void selectRow(int row) override { selected = row >= 0 && row < rowCount() ? row : -1; }
     int columnCount() const override { return static_cast<int>(columns_.size()); }
     std::string columnTitle(int column) const override {
         return column >= 0 && column < columnCount() ? columns_[column].title : std::string();

@@ -4,19 +4,20 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMimeData>
-#include <QUrl>
 #include <QFrame>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 #include "support/fake_toolkit.h"
 #include "ui/gbk_qt.h"
+#include "ui/qt_controls.h"
 #include "window_checks.h"
 
 namespace tankora {
@@ -141,8 +142,7 @@ TEST_F(MainWindowTest, SummaryLabelsReachToTheirNeighbourOrTheFrameEdge) {
         {4, 260 - 8},    // up to 透明标签8
         {2, 136},        // 透明标签6 starts inside its design width already
         {3, 152},        // the three right-hand labels reach past the frame's edge as designed
-        {7, 152},
-        {8, 152},
+        {7, 152},       {8, 152},
     };
     for (const auto& [number, width] : widths) {
         auto* label = control<QLabel>(("透明标签" + std::to_string(number)).c_str());
@@ -215,8 +215,8 @@ TEST_F(MainWindowTest, KeysOnTheListGiveModifyDeleteAndAdd) {
     QTest::keyClick(button(4), Qt::Key_Insert);
     EXPECT_EQ(events.adds, 3);
 
-    const std::pair<int, const char*> toolTipKeys[] = {{1, "Insert"}, {1, "Ctrl+N"}, {2, "Enter"}, {2, "F2"},
-                                                       {3, "Delete"}};
+    const std::pair<int, const char*> toolTipKeys[] = {
+        {1, "Insert"}, {1, "Ctrl+N"}, {2, "Enter"}, {2, "F2"}, {3, "Delete"}};
     for (const auto& [number, key] : toolTipKeys) {
         EXPECT_TRUE(button(number)->toolTip().contains(QString::fromUtf8(key))) << number << " " << key;
     }
@@ -255,6 +255,88 @@ TEST_F(MainWindowTest, NoCellIsCurrentUntilTheUserPicksARow) {
     QTest::keyClick(table, Qt::Key_Down);
     EXPECT_EQ(list.selectedRow(), 0);
     EXPECT_EQ(table->currentIndex().row(), 0);
+}
+
+TEST_F(MainWindowTest, TabLeavesTheListForTheButtonsAndComesBack) {
+    openActive();
+    QTableView* table = listWithRows(3);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_TRUE(table->hasFocus());
+    EXPECT_FALSE(table->tabKeyNavigation());
+
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button(1)) << "Tab from the list reaches 添加";
+    for (int n = 2; n <= 5; ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), button(n)) << n;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), table) << "Tab from 关闭 comes back to the list";
+    EXPECT_EQ(window.view().logList().selectedRow(), 0) << "and the row chosen before is still chosen";
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), button(5)) << "Shift+Tab from the list reaches 关闭";
+}
+
+TEST_F(MainWindowTest, SelectingARowScrollsToItAndTheArrowKeysGoOnFromIt) {
+    openActive();
+    QTableView* table = listWithRows(1000);
+    ReportList& list = window.view().logList();
+    // As a refresh does: the rows rebuilt in a batch, then the row chosen.
+    list.beginBatch();
+    list.deleteAllRows();
+    for (int r = 0; r < 1000; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
+    list.endBatch();
+    list.selectRow(998);
+    EXPECT_EQ(list.selectedRow(), 998);
+    EXPECT_EQ(table->currentIndex().row(), 998);
+    const QRect shown = table->visualRect(table->model()->index(998, 0));
+    EXPECT_TRUE(table->viewport()->rect().contains(shown)) << "row 998 is scrolled into view";
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(list.selectedRow(), 999);
+    list.selectRow(5);
+    QTest::keyClick(table, Qt::Key_Up);
+    EXPECT_EQ(list.selectedRow(), 4);
+
+    for (int outside : {-1, 1000, 5000}) {
+        list.selectRow(3);
+        list.selectRow(outside);
+        EXPECT_EQ(list.selectedRow(), -1) << outside;
+    }
+}
+
+TEST_F(MainWindowTest, AnEmptyListShowsItsHintUntilTheFirstEntry) {
+    const QString hint =
+        QString::fromUtf8("点击“添加”记下第一次加油，或把其他记账软件导出的文件拖到这里（右键菜单：导入…）");
+    window.open();
+    auto* table = static_cast<ReportTable*>(control<QTableView>("超级列表框1"));
+    EXPECT_EQ(table->emptyHint(), hint);
+    EXPECT_EQ(table->accessibleDescription(), hint);
+    // Painted in the list, not a control: no child appears and the rows stay as they are.
+    EXPECT_TRUE(table->findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_EQ(table->model()->columnCount(), 9);
+    EXPECT_EQ(table->geometry(), QRect(2, 2, 694, 402));
+
+    // Ink in the list's middle band, where no row is: the hint.
+    auto inkInTheMiddle = [table] {
+        const QImage picture = table->viewport()->grab().toImage();
+        int inked = 0;
+        for (int y = picture.height() / 3; y < 2 * picture.height() / 3; ++y) {
+            for (int x = 0; x < picture.width(); ++x) inked += qGray(picture.pixel(x, y)) < 0xC0;
+        }
+        return inked;
+    };
+    EXPECT_GT(inkInTheMiddle(), 100);
+
+    ReportList& list = window.view().logList();
+    list.setCellText(list.appendRow(), 0, "1");
+    EXPECT_EQ(inkInTheMiddle(), 0);
+    EXPECT_TRUE(table->accessibleDescription().isEmpty());
+    list.deleteAllRows();
+    EXPECT_GT(inkInTheMiddle(), 100) << "the log empty again";
 }
 
 TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
@@ -405,8 +487,10 @@ TEST_F(MainWindowTest, CloseBoxDestroysOnceAndEndsTheMessageLoop) {
 
 TEST_F(MainWindowTest, ListCommandsSitInTheContextMenuAndAnswerTheirShortcuts) {
     int imports = 0, exports = 0;
-    window.addListCommand(QStringLiteral("导入…"), QKeySequence(QStringLiteral("Ctrl+I")), [&] { ++imports; });
-    window.addListCommand(QStringLiteral("导出…"), QKeySequence(QStringLiteral("Ctrl+E")), [&] { ++exports; });
+    window.addListCommand(QStringLiteral("导入…"), QKeySequence(QStringLiteral("Ctrl+I")),
+                          [&] { ++imports; });
+    window.addListCommand(QStringLiteral("导出…"), QKeySequence(QStringLiteral("Ctrl+E")),
+                          [&] { ++exports; });
     window.open();
     auto* table = control<QTableView>("超级列表框1");
     ASSERT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -433,7 +517,8 @@ TEST_F(MainWindowTest, DroppedLocalFilesReachTheDropHandler) {
     window.open();
 
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.csv")), QUrl(QStringLiteral("https://example.org/x.csv"))});
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.csv")),
+                  QUrl(QStringLiteral("https://example.org/x.csv"))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &enter);
     EXPECT_TRUE(enter.isAccepted());
