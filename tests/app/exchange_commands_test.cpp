@@ -54,10 +54,10 @@ protected:
     FakeMainWindow window;
     ScriptedPreviewer previewer;
     ExchangeContext context{databasePath, store, settings, messages, window,
-                            [this](const std::string& path) -> std::optional<std::string> {
+                            [this](const std::string& path) {
                                 const std::string copy = folder.file("kept.mdb");
                                 testing::writeFileBytes(copy, readFileBytes(path));
-                                return copy;
+                                return KeptCopy{true, copy};
                             }};
 };
 
@@ -103,7 +103,7 @@ TEST_F(ExchangeCommands, ALogThatCannotBeOpenedIsToldByItsPath) {
 }
 
 TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
-    context.keepCopy = [](const std::string&) { return std::nullopt; };
+    context.keepCopy = [](const std::string&) { return KeptCopy{}; };
     importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
     ASSERT_EQ(messages.shown.size(), 1u);
