@@ -2,10 +2,15 @@
 // scripted preview.
 #include "app/exchange_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "app/settings_file.h"
 #include "entry/entry_texts.h"
+#include "exchange/exchange_texts.h"
 #include "support/fake_toolkit.h"
 #include "support/temp_folder.h"
 #include "text/gbk_codec.h"
@@ -13,9 +18,9 @@
 namespace tankora {
 namespace {
 
-using testing::readFileBytes;
 using testing::FakeMainWindow;
 using testing::FakeMessageBoxes;
+using testing::readFileBytes;
 using testing::ShownMessage;
 
 const std::string kFixtures = std::string(TANKORA_TEST_DATA) + "/exchange/";
@@ -26,6 +31,7 @@ public:
                                                 const std::vector<FuelRecord>& log,
                                                 const ImportSettings& initial) override {
         ++shown;
+        if (whileShown) whileShown();
         logSeen = log.size();
         offered = initial;
         if (!confirm) return std::nullopt;
@@ -34,6 +40,7 @@ public:
         return chosen;
     }
     bool confirm = true;
+    std::function<void()> whileShown;  // what another program does while the user looks
     int shown = 0;
     std::size_t logSeen = 0;
     ImportSettings offered;
@@ -53,8 +60,7 @@ protected:
     FakeMessageBoxes messages;
     FakeMainWindow window;
     ScriptedPreviewer previewer;
-    ExchangeContext context{databasePath, store, settings, messages, window,
-                            [this](const std::string& path) {
+    ExchangeContext context{databasePath, store, settings, messages, window, [this](const std::string& path) {
                                 const std::string copy = folder.file("kept.mdb");
                                 testing::writeFileBytes(copy, readFileBytes(path));
                                 return KeptCopy{true, copy};
@@ -108,6 +114,36 @@ TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+}
+
+TEST_F(ExchangeCommands, ALogAnotherProgramKeepsWritingIsToldAsBusy) {
+    // Another program starts writing while the preview is shown, and goes on.
+    int holder = -1;
+    previewer.whileShown = [&] {
+        holder = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        request.l_start = 16;
+        request.l_len = 1;
+        ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &request), 0);
+    };
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    ::close(holder);
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(messages.shown[0].text, std::string(kNotImported) + std::string(kLogBusy));
+}
+
+TEST_F(ExchangeCommands, ABackupsFileInsteadOfAFolderIsToldAsSuch) {
+    testing::writeFileBytes(folder.file("backups"), "in the way");
+    context.keepCopy = keepCopyBeforeImport;
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              std::string(kCopyFailedNotImported) + folder.file("backups") + std::string(kIsAFileNotAFolder));
 }
 
 TEST_F(ExchangeCommands, ExportWritesTheFileAndSaysSo) {
