@@ -2,7 +2,6 @@
 // scripted preview.
 #include "app/exchange_commands.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "support/fake_toolkit.h"
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 #include "text/gbk_codec.h"
 
@@ -119,16 +119,9 @@ TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
 TEST_F(ExchangeCommands, ALogAnotherProgramKeepsWritingIsToldAsBusy) {
     // Another program starts writing while the preview is shown, and goes on.
     int holder = -1;
-    previewer.whileShown = [&] {
-        holder = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock request {};
-        request.l_type = F_WRLCK;
-        request.l_whence = SEEK_SET;
-        request.l_start = 16;
-        request.l_len = 1;
-        ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &request), 0);
-    };
+    previewer.whileShown = [&] { holder = testing::holdFileLock(databasePath, 16, 1); };
     importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    ASSERT_GE(holder, 0);
     ::close(holder);
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
     ASSERT_EQ(messages.shown.size(), 1u);

@@ -1,6 +1,5 @@
 // tankora-cli end to end: the real program run with arguments, its exit status, what it
 // prints and what it leaves on the disk.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 
 namespace tankora {
@@ -224,13 +224,8 @@ TEST_F(CliProgram, ReadCommandsLeaveEveryByteOfADamagedLogAndItsFolder) {
 TEST_F(CliProgram, ALogAnotherProgramIsWritingIsToldPlainly) {
     ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
     const std::string before = readFileBytes(log());
-    const int holder = ::open(log().c_str(), O_RDWR | O_CLOEXEC);
-    struct flock request {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 16;
-    request.l_len = 1;
-    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &request), 0);
+    const int holder = testing::holdFileLock(log(), 16, 1);
+    ASSERT_GE(holder, 0);
     for (const std::string& command :
          std::vector<std::string>{"list", "import --yes " + kData + "lubelogger_us.csv"}) {
         const ProgramRun busy = run("--log car.mdb " + command);

@@ -1,7 +1,6 @@
 // Imports in two processes at once, one slowed inside its kept copy as a slow disk slows
 // it: each decides, copies and appends while it holds the log, so an entry is stored
 // once, serials stay the records' positions, and a short wait is no failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "exchange/exchange_test_support.h"
 #include "exchange/log_import.h"
 #include "store/kept_copies.h"
+#include "support/held_lock.h"
 
 namespace tankora {
 namespace {
@@ -144,13 +144,7 @@ pid_t holdCountInChild(const std::string& log, const std::string& holding, int h
     const pid_t child = ::fork();
     if (child != 0) return child;
     ::alarm(kChildSeconds);
-    const int fd = ::open(log.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock request {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 16;
-    request.l_len = 1;
-    if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &request) != 0) ::_exit(3);
+    if (testing::holdFileLock(log, 16, 1) < 0) ::_exit(3);
     testing::writeFileBytes(holding, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     ::_exit(0);

@@ -7,6 +7,7 @@
 
 #include "store/fuel_log_store.h"
 #include "store/log_image.h"
+#include "support/fault_injecting_file.h"
 
 namespace tankora {
 namespace {
@@ -71,7 +72,8 @@ TEST_F(ReadOnlyStore, ReadsADamagedLogAsTheRepairWouldLeaveItAndChangesNothing) 
         put(c.log);
         const auto before = folderContents(dir.path());
 
-        FuelLogStore reader;
+        auto plan = std::make_shared<FaultPlan>();
+        FuelLogStore reader(std::make_shared<FaultInjectingOpener>(plan));
         ASSERT_TRUE(reader.open(path, OpenMode::ReadOnly));
         EXPECT_EQ(reader.needsRepair(), c.needsRepair);
         const auto read = recordsOf(reader);
@@ -86,6 +88,7 @@ TEST_F(ReadOnlyStore, ReadsADamagedLogAsTheRepairWouldLeaveItAndChangesNothing) 
         EXPECT_FALSE(reader.purgeDeleted());
         EXPECT_EQ(reader.lastFailure(), StoreFailure::ReadOnly);
         reader.close(path);
+        EXPECT_TRUE(plan->changes().empty()) << "not one write, cut or sync was even tried";
         EXPECT_EQ(folderContents(dir.path()), before) << "not a byte or a name changed";
 
         // What the program's own open makes of the same log.
@@ -100,6 +103,27 @@ TEST_F(ReadOnlyStore, ReadsADamagedLogAsTheRepairWouldLeaveItAndChangesNothing) 
         EXPECT_FALSE(again.needsRepair()) << "a repaired log needs nothing more";
         EXPECT_EQ(recordsOf(again), read);
     }
+}
+
+TEST_F(ReadOnlyStore, AReadFailingAtOpenFailsTheOpenAndWritesNothing) {
+    std::string countTooHigh = test::logOf({1, 3, 4, 4, 5});
+    test::putInt32(countTooHigh, test::kHeaderCountAt, 9);
+    put(countTooHigh);
+    int failedOpens = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        auto plan = std::make_shared<FaultPlan>();
+        plan->failNth(FileOp::Read, n);
+        FuelLogStore reader(std::make_shared<FaultInjectingOpener>(plan));
+        const bool opened = reader.open(path, OpenMode::ReadOnly);
+        EXPECT_TRUE(plan->changes().empty());
+        EXPECT_EQ(bytes(), countTooHigh);
+        if (opened && plan->count(FileOp::Read) < n) break;  // past the open's last read
+        if (opened) continue;  // the failed read came after the open, in no one's walk
+        EXPECT_NE(reader.lastFailure(), StoreFailure::None);
+        ++failedOpens;
+    }
+    EXPECT_GE(failedOpens, 4) << "the header, the field count, the table and the scan each read";
 }
 
 TEST_F(ReadOnlyStore, OpensALogThatCannotBeWrittenAndRefusesWhatIsNoLog) {
