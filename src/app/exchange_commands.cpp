@@ -2,6 +2,7 @@
 
 #include "app/whole_file.h"
 #include "entry/entry_texts.h"
+#include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
@@ -93,7 +94,17 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
             tell(context, context.databasePath, kImportTitle, MessageIcon::Error);
             break;
         case ImportResult::CopyFailed:
-            tell(context, kCopyFailed, kImportTitle, MessageIcon::Error);
+            if (outcome.copyFailure == KeptCopyFailure::BackupsNotAFolder) {
+                tell(context,
+                     std::string(kCopyFailedNotImported) + utf8ToGbk(keptCopiesFolder(context.databasePath)) +
+                         std::string(kIsAFileNotAFolder),
+                     kImportTitle, MessageIcon::Error);
+            } else {
+                tell(context, kCopyFailed, kImportTitle, MessageIcon::Error);
+            }
+            break;
+        case ImportResult::LogBusy:
+            tell(context, std::string(kNotImported) + std::string(kLogBusy), kImportTitle, MessageIcon::Error);
             break;
         case ImportResult::Failed:
             tell(context, kImportFailed, kImportTitle, MessageIcon::Error);

@@ -12,6 +12,7 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr int kTemporaryNameAttempts = 100;
+constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit for a path
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -82,6 +83,22 @@ std::string writeTemporarySibling(const std::string& path, std::string_view byte
     return {};
 }
 
+// The file a path names once every symbolic link at its end is followed, so that a
+// replacement goes to the link's target and leaves the link standing. A target that does
+// not exist yet is named too; a loop or an unreadable link gives nothing.
+std::optional<std::string> followLinks(std::string path) {
+    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void createFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
@@ -128,7 +145,10 @@ bool createNewFile(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes) {
+bool replaceFile(const std::string& linkOrPath, std::string_view bytes) {
+    const std::optional<std::string> followed = followLinks(linkOrPath);
+    if (!followed) return false;
+    const std::string& path = *followed;
     struct stat existing {};
     bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) return false;

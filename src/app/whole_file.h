@@ -20,7 +20,8 @@ bool writeWholeFile(const std::string& path, std::string_view bytes);
 bool createNewFile(const std::string& path, std::string_view bytes);
 // Replaces the file whole through a synced temporary file renamed over it in the same
 // folder, so a reader sees the old bytes or the new ones and never a mixture. An
-// existing file keeps its permission bits.
+// existing file keeps its permission bits. A symbolic link stays: its target is replaced,
+// through a temporary file in the target's folder.
 bool replaceFile(const std::string& path, std::string_view bytes);
 
 enum class ReadOutcome { Read, Missing, Failed };

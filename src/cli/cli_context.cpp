@@ -3,11 +3,19 @@
 #include <ostream>
 
 #include "app/product.h"
+#include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
 #include "store/fuel_log_store.h"
 #include "text/gbk_codec.h"
 
 namespace tankora {
+namespace {
+
+// A note, not a failure: the entries read are those the repair keeps.
+constexpr const char* kNeedsRepairNote =
+    " 需要修复：启动 Tankora 时会修复它。这里读到的是修复后会保留的记录，文件没有改动。";
+
+}  // namespace
 
 std::string CliContext::databasePath() const {
     return logPath.empty() ? findDatabasePath(environment, kProductName) : logPath;
@@ -23,13 +31,17 @@ std::string logicText(std::string_view utf8) { return utf8ToGbk(utf8); }
 
 std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std::string& path) {
     FuelLogStore store;
-    if (!store.open(path)) {
+    // Reading only: a command that reads never repairs, cuts or copies the log.
+    if (!store.open(path, OpenMode::ReadOnly)) {
+        if (store.lastFailure() == StoreFailure::Locked) {
+            context.fail(path + ": " + terminalText(kLogBusy));
+            return std::nullopt;
+        }
         context.fail("cannot open the log " + path +
-                     (store.lastFailure() == StoreFailure::CannotOpen ? " (missing or not readable and writable)"
-                      : store.lastFailure() == StoreFailure::Locked   ? " (in use by another program)"
-                                                                      : " (not a log file)"));
+                     (store.lastFailure() == StoreFailure::CannotOpen ? " (missing or not readable)" : " (not a log file)"));
         return std::nullopt;
     }
+    if (store.needsRepair()) context.err << "tankora-cli: " << path << kNeedsRepairNote << '\n';
     std::optional<std::vector<FuelRecord>> entries = readLogEntries(store);
     store.close(path);
     if (!entries) context.fail("cannot read the entries of " + path);

@@ -9,6 +9,7 @@
 #include "app/whole_file.h"
 #include "cli/commands.h"
 #include "entry/entry_texts.h"
+#include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
 #include "text/value_text.h"
 
@@ -140,7 +141,15 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
             context.fail(terminalText(outcome.preview.failure));
             return;
         case ImportResult::CopyFailed:
+            if (outcome.copyFailure == KeptCopyFailure::BackupsNotAFolder) {
+                context.fail(terminalText(kCopyFailedNotImported) + keptCopiesFolder(log) +
+                             terminalText(kIsAFileNotAFolder));
+                return;
+            }
             context.fail("nothing imported: no copy of the log could be kept first (is its folder writable?)");
+            return;
+        case ImportResult::LogBusy:
+            context.fail(terminalText(kNotImported) + terminalText(kLogBusy));
             return;
         case ImportResult::OpenFailed:
             context.fail("nothing imported: cannot open the log " + log + " (in use, or not a log file)");

@@ -211,18 +211,18 @@ std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store) {
     return entries;
 }
 
-std::optional<std::string> keepCopyBeforeImport(const std::string& databasePath) {
-    const KeptCopy copy = keepCopy(databasePath, KeptCopyKind::BeforeChange, "import");
-    if (!copy.made) return std::nullopt;
-    return copy.path;
+KeptCopy keepCopyBeforeImport(const std::string& databasePath) {
+    return keepCopy(databasePath, KeptCopyKind::BeforeChange, "import");
 }
 
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
                             const ImportSettings& settings, const KeepCopy& keepCopy) {
     ImportOutcome outcome;
-    if (!store.open(databasePath)) {
-        outcome.result = ImportResult::OpenFailed;
+    // From here to the close, no other process appends, purges or opens the log: what is
+    // new, the copy and the serials are decided against the log that is appended to.
+    if (!store.open(databasePath, OpenMode::Writing)) {
         outcome.storeFailure = store.lastFailure();
+        outcome.result = outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::OpenFailed;
         return outcome;
     }
     auto finish = [&](ImportResult result) {
@@ -233,15 +233,18 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     const std::optional<std::vector<FuelRecord>> log = readLogEntries(store);
     if (!log) {
         outcome.storeFailure = store.lastFailure();
-        return finish(ImportResult::Failed);
+        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::Failed);
     }
     outcome.preview = previewImport(fileBytes, settings, *log);
     if (!outcome.preview.ok()) return finish(ImportResult::Refused);
     if (outcome.preview.toImport.empty()) return finish(ImportResult::NothingToWrite);
 
-    const std::optional<std::string> copy = keepCopy(databasePath);
-    if (!copy) return finish(ImportResult::CopyFailed);
-    outcome.keptCopy = *copy;
+    const KeptCopy copy = keepCopy(databasePath);
+    if (!copy.made) {
+        outcome.copyFailure = copy.failure;
+        return finish(ImportResult::CopyFailed);
+    }
+    outcome.keptCopy = copy.path;
 
     std::vector<std::vector<OptionalFieldValue>> records;
     records.reserve(outcome.preview.toImport.size());
@@ -256,7 +259,7 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     }
     if (!store.addRecords(records)) {
         outcome.storeFailure = store.lastFailure();
-        return finish(ImportResult::Failed);
+        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::Failed);
     }
     outcome.written = static_cast<int>(records.size());
     return finish(ImportResult::Written);

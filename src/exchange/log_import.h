@@ -12,6 +12,7 @@
 #include "exchange/import_source.h"
 #include "exchange/import_text.h"
 #include "store/fuel_log_store.h"
+#include "store/kept_copies.h"
 #include "store/log_file_format.h"
 
 namespace tankora {
@@ -70,26 +71,35 @@ ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& se
 // Every entry of the open store, in stored order; nothing when a count or read fails.
 std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store);
 
-// Makes a kept copy of the log file before it changes; the copy's path, or nothing
-// when no copy could be made.
-using KeepCopy = std::function<std::optional<std::string>(const std::string& databasePath)>;
+// Makes a kept copy of the log file before it changes (kept_copies.h).
+using KeepCopy = std::function<KeptCopy(const std::string& databasePath)>;
 
 // The copy every import makes first: a BeforeChange copy in the backups folder beside
 // the log.
-std::optional<std::string> keepCopyBeforeImport(const std::string& databasePath);
+KeptCopy keepCopyBeforeImport(const std::string& databasePath);
 
-enum class ImportResult { Written, NothingToWrite, Failed, Refused, CopyFailed, OpenFailed };
+enum class ImportResult {
+    Written,
+    NothingToWrite,
+    Failed,
+    Refused,
+    CopyFailed,
+    OpenFailed,
+    LogBusy  // another program went on writing the log for longer than the import waits
+};
 struct ImportOutcome {
     ImportResult result = ImportResult::Failed;
     int written = 0;
     std::string keptCopy;  // path of the copy made first
+    KeptCopyFailure copyFailure = KeptCopyFailure::None;
     ImportPreview preview;  // as planned against the log at the moment of writing
     StoreFailure storeFailure = StoreFailure::None;
 };
 
-// Opens the log, plans again against what it holds now (the program may have changed
-// it since the preview), keeps a copy, appends the new entries as one change, closes.
-// A failure leaves the log exactly as it was.
+// Opens the log for writing (OpenMode::Writing: after another writer, waiting up to 2 s),
+// and while it holds it plans again against what it holds now (the program or another
+// import may have changed it since the preview), keeps a copy, appends the new entries
+// as one change, closes. A failure leaves the log exactly as it was.
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
                             const ImportSettings& settings, const KeepCopy& keepCopy);
 

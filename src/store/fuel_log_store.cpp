@@ -18,6 +18,7 @@
 #include "store/log_file.h"
 #include "store/log_file_format.h"
 #include "store/record_compaction.h"
+#include "store/repaired_log_view.h"
 #include "text/value_text.h"
 
 namespace tankora {
@@ -230,6 +231,8 @@ struct FuelLogStore::Impl {
     LockTable locks;
     StoreFailure lastFailure = StoreFailure::None;
     bool copyKeptThisOpen = false;  // one kept copy covers every repair of one open
+    OpenMode mode = OpenMode::ReadWrite;
+    bool needsRepair = false;  // ReadOnly: the file is read through a RepairedLogView
 
     bool fail(StoreFailure failure) {
         lastFailure = failure;
@@ -238,6 +241,10 @@ struct FuelLogStore::Impl {
     bool begin() {
         lastFailure = StoreFailure::None;
         return file ? true : fail(StoreFailure::NotOpen);
+    }
+    bool beginChange() {
+        if (!begin()) return false;
+        return mode == OpenMode::ReadOnly ? fail(StoreFailure::ReadOnly) : true;
     }
 
     std::int64_t recordStart(std::int64_t index) const { return dataStart + index * recordLength; }
@@ -263,8 +270,13 @@ struct FuelLogStore::Impl {
     // The clock is read only once refused: the refresh takes this lock once per record.
     bool lockCountWaiting() {
         std::optional<std::int64_t> start;
+        return lockWaiting(kCountLockOffset, kSingleByte, start);
+    }
+    // A lock tried again until the count's patience has passed since `start`, the first
+    // refusal (set here when empty), so that several waits can share one patience.
+    bool lockWaiting(std::int64_t offset, std::int64_t length, std::optional<std::int64_t>& start) {
         for (;;) {
-            const LockResult result = locks.acquire(*file, kCountLockOffset, kSingleByte);
+            const LockResult result = locks.acquire(*file, offset, length);
             if (result == LockResult::Granted) return true;
             if (result == LockResult::Failed) return fail(StoreFailure::IoError);
             const std::int64_t now = monotonicMilliseconds();
@@ -353,12 +365,14 @@ struct FuelLogStore::Impl {
         return true;
     }
 
-    bool openFile(const std::string& path);
+    bool openFile(const std::string& path, OpenMode openMode);
     void closeFile();
     bool validateAndRepair();
     bool dropMarkedRecords();
     bool keepCopyBeforeChange(const char* reason);
     bool removePurgeLeftovers(std::int32_t storedRecords);
+    bool recordsCanBeToldApart() const;
+    bool readAsRepaired(std::int32_t storedRecords, std::int64_t wholeRecords, std::int64_t fileLength);
     bool lowerCount(std::int32_t kept);
     bool writeLoweredCount(std::int32_t kept);  // the count, then the file cut to it; no sync
     void keep(KeptCopyKind kind, const char* reason) { keepCopy(fullPath, kind, reason); }
@@ -366,25 +380,35 @@ struct FuelLogStore::Impl {
 
 // --- open and close ---------------------------------------------------------------
 
-bool FuelLogStore::Impl::openFile(const std::string& path) {
+bool FuelLogStore::Impl::openFile(const std::string& path, OpenMode openMode) {
     lastFailure = StoreFailure::None;
     if (file) return fail(StoreFailure::AlreadyOpen);  // one file per store object
     if (path.empty()) return fail(StoreFailure::EmptyPath);
     const std::string full = fullPathOf(path);
-    std::unique_ptr<LogFile> opened = opener->open(full);
+    std::unique_ptr<LogFile> opened =
+        openMode == OpenMode::ReadOnly ? opener->openForReading(full) : opener->open(full);
     if (!opened) return fail(StoreFailure::CannotOpen);
     if (!OpenFileRegistry::claim(opened->identity())) return fail(StoreFailure::AlreadyOpen);
     file = std::move(opened);
     identity = file->identity();
     fullPath = full;
     copyKeptThisOpen = false;
-    if (!lock(kWholeFileLockOffset, kWholeFileLockLength)) {
+    mode = openMode;
+    needsRepair = false;
+    // Writing and ReadOnly wait their turn behind another writer, one patience for both locks.
+    std::optional<std::int64_t> firstRefusal;
+    const bool waits = openMode != OpenMode::ReadWrite;
+    if (!(waits ? lockWaiting(kWholeFileLockOffset, kWholeFileLockLength, firstRefusal)
+                : lock(kWholeFileLockOffset, kWholeFileLockLength))) {
         closeFile();
         return false;
     }
     const bool valid = validateAndRepair();
     unlock(kWholeFileLockOffset, kWholeFileLockLength);
-    if (!valid) {
+    // Held until close; nothing is decided before it is held, so the gap since the whole
+    // file's lock hides nothing.
+    if (!valid ||
+        (openMode == OpenMode::Writing && !lockWaiting(kCountLockOffset, kSingleByte, firstRefusal))) {
         closeFile();
         return false;
     }
@@ -395,15 +419,9 @@ bool FuelLogStore::Impl::openFile(const std::string& path) {
 bool FuelLogStore::Impl::validateAndRepair() {
     std::uint8_t header[kHeaderLength];
     if (file->readAt(0, header, sizeof header) != kHeaderLength) return fail(StoreFailure::BadHeader);
-    if (std::memcmp(header + kMagicOffset, kLogMagic.data(), kLogMagic.size()) != 0) {
-        return fail(StoreFailure::BadHeader);
-    }
+    if (!headerAccepted(header)) return fail(StoreFailure::BadHeader);
     const std::int32_t length = loadInt32(header + kRecordLengthOffset);
     std::int32_t storedRecords = loadInt32(header + kStoredRecordsOffset);
-    if (length <= 0 || storedRecords < 0 || loadInt32(header + kNextRecordIdOffset) < 1) {
-        return fail(StoreFailure::BadHeader);
-    }
-    if (loadInt32(header + kFormatVersionOffset) > kFormatVersion) return fail(StoreFailure::BadHeader);
 
     std::uint8_t countBytes[4];
     if (file->readAt(kFieldCountOffset, countBytes, sizeof countBytes) != 4)
@@ -425,15 +443,17 @@ bool FuelLogStore::Impl::validateAndRepair() {
     dataStart = kFieldTableOffset + tableLength;
     recordLength = length;
     const std::int64_t wholeRecords = (fileLength - dataStart) / recordLength;
-    if (wholeRecords != storedRecords && !keepCopyBeforeChange("cut")) return false;
-    if (wholeRecords < storedRecords) {
-        storedRecords = static_cast<std::int32_t>(wholeRecords);
-        std::uint8_t bytes[4];
-        storeInt32(bytes, storedRecords);
-        if (!writeBytes(kStoredRecordsOffset, bytes, sizeof bytes)) return false;
+    if (mode != OpenMode::ReadOnly) {
+        if (wholeRecords != storedRecords && !keepCopyBeforeChange("cut")) return false;
+        if (wholeRecords < storedRecords) {
+            storedRecords = static_cast<std::int32_t>(wholeRecords);
+            std::uint8_t bytes[4];
+            storeInt32(bytes, storedRecords);
+            if (!writeBytes(kStoredRecordsOffset, bytes, sizeof bytes)) return false;
+        }
+        const std::int64_t exactLength = recordStart(storedRecords);
+        if (fileLength != exactLength && !file->setLength(exactLength)) return fail(StoreFailure::IoError);
     }
-    const std::int64_t exactLength = recordStart(storedRecords);
-    if (fileLength != exactLength && !file->setLength(exactLength)) return fail(StoreFailure::IoError);
 
     fields.clear();
     fields.reserve(static_cast<std::size_t>(fieldCount));
@@ -456,7 +476,37 @@ bool FuelLogStore::Impl::validateAndRepair() {
     }
     // Only a file that is accepted whole, and whose layout makes sense, is searched for
     // what an interrupted purge left.
+    if (mode == OpenMode::ReadOnly) return readAsRepaired(storedRecords, wholeRecords, fileLength);
     return removePurgeLeftovers(storedRecords);
+}
+
+// The repair of a read-write open, found but not made: the file is read from now on
+// through a view of what that repair would leave.
+bool FuelLogStore::Impl::readAsRepaired(std::int32_t storedRecords, std::int64_t wholeRecords,
+                                        std::int64_t fileLength) {
+    const std::int64_t kept = std::min<std::int64_t>(storedRecords, wholeRecords);
+    std::vector<std::int64_t> removed;
+    for (int round = 0; recordsCanBeToldApart() && round < kMostRepairRounds; ++round) {
+        // Each round scans what the rounds before would have left, as the repair does.
+        RepairedLogView left(*file, dataStart, recordLength, kept, removed);
+        const LeftoverScan scan = findPurgeLeftovers(left, dataStart, recordLength, left.records());
+        if (scan.readFailed) return fail(StoreFailure::IoError);
+        for (const std::int32_t index : scan.leftovers) removed.push_back(left.physicalIndex(index));
+        std::sort(removed.begin(), removed.end());
+        if (scan.leftovers.empty() || !scan.more) break;
+    }
+    needsRepair = fileLength != recordStart(storedRecords) || !removed.empty();
+    if (needsRepair)
+        file = std::make_unique<RepairedLogView>(std::move(file), dataStart, recordLength, kept,
+                                                 std::move(removed));
+    return true;
+}
+
+bool FuelLogStore::Impl::recordsCanBeToldApart() const {
+    std::vector<FieldSpan> spans;
+    spans.reserve(fields.size());
+    for (const FieldDescriptor& field : fields) spans.push_back({field.offset, field.width});
+    return layoutMakesSense(recordLength, std::move(spans));
 }
 
 bool FuelLogStore::Impl::keepCopyBeforeChange(const char* reason) {
@@ -467,10 +517,7 @@ bool FuelLogStore::Impl::keepCopyBeforeChange(const char* reason) {
 }
 
 bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
-    std::vector<FieldSpan> spans;
-    spans.reserve(fields.size());
-    for (const FieldDescriptor& field : fields) spans.push_back({field.offset, field.width});
-    if (!layoutMakesSense(recordLength, std::move(spans))) return true;
+    if (!recordsCanBeToldApart()) return true;
     bool syncFailed = false;
     for (int round = 0; round < kMostRepairRounds; ++round) {
         LeftoverScan scan = findPurgeLeftovers(*file, dataStart, recordLength, storedRecords);
@@ -478,13 +525,12 @@ bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
         if (scan.leftovers.empty()) break;
         if (!keepCopyBeforeChange("repair")) return false;
         std::size_t next = 0;
-        const CompactionResult result =
-            compactRecords({*file, dataStart, recordLength}, storedRecords,
-                           [&](std::int64_t index, const std::uint8_t*) {
-                               if (next >= scan.leftovers.size() || scan.leftovers[next] != index) return false;
-                               ++next;
-                               return true;
-                           });
+        const CompactionResult result = compactRecords(
+            {*file, dataStart, recordLength}, storedRecords, [&](std::int64_t index, const std::uint8_t*) {
+                if (next >= scan.leftovers.size() || scan.leftovers[next] != index) return false;
+                ++next;
+                return true;
+            });
         if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
         storedRecords = static_cast<std::int32_t>(result.kept);
         // The moves go to the disk before the lowered count. A failing sync does not stop
@@ -536,14 +582,15 @@ bool FuelLogStore::Impl::dropMarkedRecords() {
     // A data area shorter than its count is refused before anything moves.
     if (fileLength < recordStart(storedRecords)) return fail(StoreFailure::ShortRead);
     bool copyTried = false;
-    const CompactionResult result =
-        compactRecords({*file, dataStart, recordLength}, storedRecords,
-                       [&](std::int64_t, const std::uint8_t* record) {
-                           if (loadInt32(record + kRecordIdOffset) >= 0) return false;
-                           if (!copyTried) keep(KeptCopyKind::BeforeChange, "purge");
-                           copyTried = true;
-                           return true;
-                       });
+    const CompactionResult result = compactRecords({*file, dataStart, recordLength}, storedRecords,
+                                                   [&](std::int64_t, const std::uint8_t* record) {
+                                                       if (loadInt32(record + kRecordIdOffset) >= 0)
+                                                           return false;
+                                                       if (!copyTried)
+                                                           keep(KeptCopyKind::BeforeChange, "purge");
+                                                       copyTried = true;
+                                                       return true;
+                                                   });
     // Stopped part-way, the file holds copies of moved records; the next open removes them.
     if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
     if (result.dropped == 0) return true;
@@ -557,7 +604,7 @@ FuelLogStore::FuelLogStore(std::shared_ptr<LogFileOpener> opener)
     : impl_(std::make_unique<Impl>(std::move(opener))) {}
 FuelLogStore::~FuelLogStore() { impl_->closeFile(); }
 
-bool FuelLogStore::open(const std::string& path) { return impl_->openFile(path); }
+bool FuelLogStore::open(const std::string& path, OpenMode mode) { return impl_->openFile(path, mode); }
 
 void FuelLogStore::close(const std::string& pathText) {
     Impl& s = *impl_;
@@ -630,7 +677,7 @@ FieldValue FuelLogStore::readField(int fieldNumber) {
 
 bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     if (fieldNumber < 1 || static_cast<std::size_t>(fieldNumber) > s.fields.size()) {
         return s.fail(StoreFailure::BadFieldTable);
     }
@@ -676,7 +723,7 @@ bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) 
 
 bool FuelLogStore::addRecord(const std::vector<OptionalFieldValue>& values) {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     std::vector<Overlay> overlays{{kRecordIdOffset, std::string(kRecordIdLength, '\0')}};  // id first
     if (!s.encodeGivenValues(values, overlays)) return false;
     if (s.recordLength < kRecordIdLength) return s.fail(StoreFailure::FieldOutsideRecord);
@@ -722,7 +769,7 @@ bool FuelLogStore::addRecord(const std::vector<OptionalFieldValue>& values) {
 
 bool FuelLogStore::addRecords(const std::vector<std::vector<OptionalFieldValue>>& records) {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     if (records.empty()) return true;
     if (s.recordLength < kRecordIdLength) return s.fail(StoreFailure::FieldOutsideRecord);
     std::vector<std::vector<Overlay>> overlays(records.size());
@@ -749,8 +796,8 @@ bool FuelLogStore::addRecords(const std::vector<std::vector<OptionalFieldValue>>
             for (std::size_t i = 0; written && i < records.size(); ++i) {
                 storeInt32(reinterpret_cast<std::uint8_t*>(overlays[i].front().bytes.data()),
                            counts->nextRecordId + static_cast<std::int32_t>(i));
-                written = s.writeOverlaid(slot + static_cast<std::int64_t>(i) * s.recordLength, s.recordLength,
-                                          overlays[i]);
+                written = s.writeOverlaid(slot + static_cast<std::int64_t>(i) * s.recordLength,
+                                          s.recordLength, overlays[i]);
             }
             std::uint8_t newCounts[kCountPairLength];
             storeInt32(newCounts, counts->storedRecords + static_cast<std::int32_t>(added));
@@ -781,7 +828,7 @@ bool FuelLogStore::addRecords(const std::vector<std::vector<OptionalFieldValue>>
 
 bool FuelLogStore::modifyRecord(const std::vector<OptionalFieldValue>& values) {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     std::vector<Overlay> overlays;
     if (!s.encodeGivenValues(values, overlays)) return false;
     if (s.position < 0) return s.fail(StoreFailure::BadPosition);
@@ -798,7 +845,8 @@ bool FuelLogStore::modifyRecord(const std::vector<OptionalFieldValue>& values) {
             modified = s.finalSync();
         } else {
             // A write cut part-way must not leave half an entry: the old bytes go back.
-            s.file->writeAt(start + kRecordIdLength, old.data() + kRecordIdLength, old.size() - kRecordIdLength);
+            s.file->writeAt(start + kRecordIdLength, old.data() + kRecordIdLength,
+                            old.size() - kRecordIdLength);
         }
     }
     s.unlock(start, kSingleByte);
@@ -807,7 +855,7 @@ bool FuelLogStore::modifyRecord(const std::vector<OptionalFieldValue>& values) {
 
 bool FuelLogStore::deleteRecord() {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     if (s.position < 0) return s.fail(StoreFailure::BadPosition);
     if (s.recordLength < kRecordIdLength) return s.fail(StoreFailure::FieldOutsideRecord);
     const std::int64_t start = s.recordStart(s.position);
@@ -816,7 +864,8 @@ bool FuelLogStore::deleteRecord() {
     if (auto idBytes = s.readExactly(start + kRecordIdOffset, kRecordIdLength)) {
         const std::int32_t id = loadInt32(idBytes->data());
         if (id > 0) {
-            marked = (markRecordDeleted(*s.file, start, id) || s.fail(StoreFailure::ShortWrite)) && s.finalSync();
+            marked =
+                (markRecordDeleted(*s.file, start, id) || s.fail(StoreFailure::ShortWrite)) && s.finalSync();
         } else {
             marked = true;  // already marked
         }
@@ -827,7 +876,7 @@ bool FuelLogStore::deleteRecord() {
 
 bool FuelLogStore::purgeDeleted() {
     Impl& s = *impl_;
-    if (!s.begin()) return false;
+    if (!s.beginChange()) return false;
     if (!s.lock(kWholeFileLockOffset, kWholeFileLockLength)) return false;
     const bool purged = s.dropMarkedRecords();
     if (purged) s.position = 0;
@@ -836,6 +885,7 @@ bool FuelLogStore::purgeDeleted() {
 }
 
 bool FuelLogStore::isOpen() const { return impl_->file != nullptr; }
+bool FuelLogStore::needsRepair() const { return impl_->needsRepair; }
 std::int32_t FuelLogStore::position() const { return impl_->position; }
 StoreFailure FuelLogStore::lastFailure() const { return impl_->lastFailure; }
 

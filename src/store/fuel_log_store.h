@@ -27,12 +27,29 @@ enum class StoreFailure {
     BadPosition,
     KindMismatch,
     OutOfFile,
-    SyncFailed,         // before the change was complete: the log holds what it held
-    WrittenNotSynced,   // the whole change is in the file, but its sync failed: the disk is suspect
+    SyncFailed,        // before the change was complete: the log holds what it held
+    WrittenNotSynced,  // the whole change is in the file, but its sync failed: the disk is suspect
     IoError,
     FieldOutsideRecord,  // the field (or the record id) does not fit inside recordLength
     CountLimit,          // storedRecords or nextRecordId cannot grow past the int32 range
-    CopyFailed           // a repair that removes whole records found no kept copy made
+    CopyFailed,          // a repair that removes whole records found no kept copy made
+    ReadOnly             // a change asked of a store opened for reading only
+};
+
+// How a store opens its file.
+enum class OpenMode {
+    // Read and write: the tail repaired, what an interrupted purge left removed. A lock
+    // held by another process fails the open at once. The window's handlers open so.
+    ReadWrite,
+    // As ReadWrite, but a lock held by another process is waited for as the count is (up
+    // to 2 s in all), and once open the store holds the log for writing until it is
+    // closed: it keeps the count's lock, so no other process appends, purges or opens the
+    // file meanwhile, while this store reads, appends and copies it as usual. What an
+    // import decides, copies and appends stays one step to every other writer.
+    Writing,
+    // Reading only, waiting as Writing does: nothing is written, repaired or copied. A log
+    // that needs the repair is read as the repair would leave it (needsRepair).
+    ReadOnly
 };
 
 class FuelLogStore {
@@ -50,7 +67,7 @@ public:
     // repair whose writes all succeeded but whose syncs failed still opens, with
     // lastFailure() WrittenNotSynced. Fails when this process already has a store open on
     // the same file (same device and inode, whatever the path) or this store is open already.
-    bool open(const std::string& path);
+    bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
     // Closes when the text is the full path or the bare file name (no folder, no
     // extension), letters without case; any other text does nothing.
     void close(const std::string& pathText);
@@ -90,6 +107,9 @@ public:
     bool purgeDeleted();
 
     bool isOpen() const;
+    // Opened ReadOnly: whether the open of the program would repair the log (lower its
+    // count, cut its tail, remove what an interrupted purge left). It is read as repaired.
+    bool needsRepair() const;
     std::int32_t position() const;  // index: -1 .. storedRecords
     StoreFailure lastFailure() const;
 

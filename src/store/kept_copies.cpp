@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "store/byte_order.h"
+#include "store/log_file_format.h"
 
 namespace tankora {
 namespace {
@@ -29,6 +34,8 @@ constexpr std::size_t kStampLength = 19;
 constexpr std::size_t kDateLength = 8;
 // Copies made within one millisecond get "-2" .. "-99" after the reason.
 constexpr int kMostCopiesPerStamp = 99;
+// A copy is written as "<its name>.tmp-<pid>" and renamed when whole.
+constexpr std::string_view kTemporaryTag = ".tmp-";
 constexpr std::size_t kPlainCopyBufferBytes = 65536;
 constexpr std::size_t kCopyRangeStepBytes = std::size_t{1} << 30;
 
@@ -62,7 +69,33 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 }
 
 bool isDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int numberOf(std::string_view digits) {
+    int value = 0;
+    for (const char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+// "YYYYMMDD-HHMMSS-mmm" as currentStamp writes it: digits where digits go, a real month,
+// day and time of day.
+bool isStamp(std::string_view stamp) {
+    if (stamp.size() != kStampLength || !isDigits(stamp.substr(0, 8)) || stamp[8] != '-' ||
+        !isDigits(stamp.substr(9, 6)) || stamp[15] != '-' || !isDigits(stamp.substr(16, 3))) {
+        return false;
+    }
+    const int month = numberOf(stamp.substr(4, 2));
+    const int day = numberOf(stamp.substr(6, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && numberOf(stamp.substr(9, 2)) <= 23 &&
+           numberOf(stamp.substr(11, 2)) <= 59 && numberOf(stamp.substr(13, 2)) <= 60;
+}
+
+bool isReasonWord(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
 bool plainCopy(int in, int out) {
@@ -77,8 +110,8 @@ bool plainCopy(int in, int out) {
         if (got == 0) return true;
         ssize_t done = 0;
         while (done < got) {
-            const ssize_t put = ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(got - done),
-                                         offset + done);
+            const ssize_t put =
+                ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(got - done), offset + done);
             if (put < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -157,10 +190,7 @@ bool parseCopyName(const std::string& name, const LogNaming& naming, KeptCopyKin
     rest.remove_prefix(prefix.size());
     rest.remove_suffix(naming.extension.size());
     const std::string_view stamp = rest.substr(0, kStampLength);
-    if (!isDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !isDigits(stamp.substr(9, 6)) || stamp[15] != '-' ||
-        !isDigits(stamp.substr(16, 3))) {
-        return false;
-    }
+    if (!isStamp(stamp)) return false;
     rest.remove_prefix(kStampLength);
     if (rest.empty() || rest.front() != '-') return false;
     rest.remove_prefix(1);
@@ -173,13 +203,16 @@ bool parseCopyName(const std::string& name, const LogNaming& naming, KeptCopyKin
         rest.remove_prefix(kBeforeChangeTag.size());
         const std::size_t dash = rest.find('-');
         const std::string_view word = rest.substr(0, dash);
-        if (word.empty()) return false;
+        if (!isReasonWord(word)) return false;
         tail = dash == std::string_view::npos ? std::string_view{} : rest.substr(dash);
     }
     parsed.sequence = 1;
     if (!tail.empty()) {
-        if (tail.front() != '-' || !isDigits(tail.substr(1)) || tail.size() > 3) return false;
-        parsed.sequence = std::stoi(std::string(tail.substr(1)));
+        // "-2" .. "-99" exactly: no leading zero, no "-1".
+        if (tail.front() != '-' || !isDigits(tail.substr(1)) || tail.size() > 3 || tail[1] == '0')
+            return false;
+        parsed.sequence = numberOf(tail.substr(1));
+        if (parsed.sequence < 2) return false;
     }
     parsed.stamp = std::string(stamp);
     parsed.name = name;
@@ -204,16 +237,30 @@ std::string currentStamp() {
     return stamp;
 }
 
-bool ensureFolder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) == 0) return true;
-    if (errno != EEXIST) return false;
+KeptCopyFailure ensureFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return KeptCopyFailure::None;
+    if (errno != EEXIST) return KeptCopyFailure::Failed;
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) != 0) return KeptCopyFailure::Failed;
+    return S_ISDIR(st.st_mode) ? KeptCopyFailure::None : KeptCopyFailure::BackupsNotAFolder;
 }
 
 bool syncFolder(const fs::path& folder) {
     FileDescriptor dir(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.valid() && ::fsync(dir.get()) == 0;
+}
+
+// Whether the file's header and field table read as a log's: a copy cut short or never
+// filled (as a copy stopped by older versions left it) does not.
+bool readsAsLog(const fs::path& path) {
+    FileDescriptor fd(openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::uint8_t header[kFieldTableOffset];
+    if (::pread(fd.get(), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
+    const std::int32_t fieldCount = loadInt32(header + kFieldCountOffset);
+    return headerAccepted(header) && fieldCount > 0 &&
+           st.st_size >= kFieldTableOffset + kFieldEntryLength * std::int64_t{fieldCount};
 }
 
 std::vector<CopyName> copiesOf(const fs::path& folder, const LogNaming& naming, KeptCopyKind kind) {
@@ -223,7 +270,8 @@ std::vector<CopyName> copiesOf(const fs::path& folder, const LogNaming& naming, 
         std::error_code typeError;
         if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
         CopyName parsed;
-        if (parseCopyName(it->path().filename().string(), naming, kind, parsed)) copies.push_back(parsed);
+        if (parseCopyName(it->path().filename().string(), naming, kind, parsed) && readsAsLog(it->path()))
+            copies.push_back(parsed);
     }
     std::sort(copies.begin(), copies.end(), [](const CopyName& a, const CopyName& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.sequence < b.sequence;
@@ -231,10 +279,14 @@ std::vector<CopyName> copiesOf(const fs::path& folder, const LogNaming& naming, 
     return copies;
 }
 
-void pruneCopies(const fs::path& folder, const LogNaming& naming, KeptCopyKind kind, const std::string& madeName) {
+void pruneCopies(const fs::path& folder, const LogNaming& naming, KeptCopyKind kind, const CopyName& made) {
     std::vector<CopyName> copies = copiesOf(folder, naming, kind);
     // The copy just made stays even when a clock set back sorts it among the oldest.
-    std::erase_if(copies, [&](const CopyName& c) { return c.name == madeName; });
+    std::erase_if(copies, [&](const CopyName& c) { return c.name == made.name; });
+    // Copies stamped after this one were made while the clock ran ahead, at some time
+    // before now: they go first, or ten of them would outlive every real copy.
+    std::stable_partition(copies.begin(), copies.end(),
+                          [&](const CopyName& c) { return c.stamp > made.stamp; });
     const std::size_t keepOthers = kKeptCopiesPerKind - 1;
     if (copies.size() <= keepOthers) return;
     for (std::size_t i = 0; i < copies.size() - keepOthers; ++i) {
@@ -243,12 +295,68 @@ void pruneCopies(const fs::path& folder, const LogNaming& naming, KeptCopyKind k
     }
 }
 
-KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, const std::string& reason) {
-    const fs::path folder = fs::path(databasePath).parent_path() / kKeptCopiesFolder;
-    if (!ensureFolder(folder)) return {};
+// Whether the process that wrote a temporary file is gone (one of another user, which
+// cannot be asked, counts as alive).
+bool processGone(std::string_view pidDigits) {
+    if (!isDigits(pidDigits) || pidDigits.size() > 9) return false;
+    const int pid = numberOf(pidDigits);
+    if (pid <= 0 || pid == ::getpid()) return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// What a copy stopped part-way left: "<a copy's name>.tmp-<pid>" of a process that is gone.
+void removeLeftoverTemporaries(const fs::path& folder, const LogNaming& naming) {
+    std::vector<std::string> leftovers;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t tag = name.rfind(kTemporaryTag);
+        if (tag == std::string::npos) continue;
+        const std::string copyName = name.substr(0, tag);
+        CopyName parsed;
+        const bool ours = parseCopyName(copyName, naming, KeptCopyKind::Daily, parsed) ||
+                          parseCopyName(copyName, naming, KeptCopyKind::BeforeChange, parsed);
+        std::error_code typeError;
+        if (ours && !it->is_symlink(typeError) && it->is_regular_file(typeError) &&
+            processGone(std::string_view(name).substr(tag + kTemporaryTag.size()))) {
+            leftovers.push_back(name);
+        }
+    }
+    for (const std::string& name : leftovers) {
+        std::error_code ignored;
+        fs::remove(folder / name, ignored);
+    }
+}
+
+// Gives the whole copy its name, never replacing a file that has it already (EEXIST).
+bool nameCopy(const fs::path& temporary, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without RENAME_NOREPLACE: a hard link refuses an existing name too.
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Nor hard links: a plain rename, after looking.
+    if (::access(target.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+KeptCopy failedCopy(KeptCopyFailure failure) { return {false, {}, failure}; }
+
+KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, const std::string& reason,
+                         const KeptCopyHooks& hooks) {
+    const fs::path folder = keptCopiesFolder(databasePath);
+    if (const KeptCopyFailure failure = ensureFolder(folder); failure != KeptCopyFailure::None)
+        return failedCopy(failure);
     const LogNaming naming = namingOf(databasePath);
     const std::string stamp = currentStamp();
-    if (stamp.empty()) return {};
+    if (stamp.empty()) return failedCopy(KeptCopyFailure::Failed);
     const std::string base = naming.stem + "-" + stamp + "-" + tagOf(kind, reason);
     // Copies of one millisecond, whatever their reasons, are told apart by their sequence.
     int firstSequence = 1;
@@ -264,19 +372,40 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
         name += naming.extension;
         const fs::path target = folder / name;
         if (::access(target.c_str(), F_OK) == 0) continue;
-        if (!copyLogFile(databasePath, target.string(), CopyMethod::Fastest)) {
-            if (errno == EEXIST) continue;  // made by another process in the meantime
-            return {};
+        const fs::path temporary = folder / (name + std::string(kTemporaryTag) + std::to_string(::getpid()));
+        if (!copyLogFile(databasePath, temporary.string(), CopyMethod::Fastest)) {
+            if (errno == EEXIST) continue;  // this name is being written in this process
+            return failedCopy(KeptCopyFailure::Failed);
+        }
+        auto giveUp = [&](KeptCopyFailure failure) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return failedCopy(failure);
+        };
+        if (!readsAsLog(temporary)) return giveUp(KeptCopyFailure::NotALog);
+        if (hooks.beforeNaming) hooks.beforeNaming(temporary.string());
+        // The file was synced by the copy; its folder entry goes to the disk before the name.
+        if (!syncFolder(folder)) return giveUp(KeptCopyFailure::Failed);
+        if (!nameCopy(temporary, target)) {
+            if (errno == EEXIST) {  // made by another process in the meantime
+                giveUp(KeptCopyFailure::Failed);
+                continue;
+            }
+            return giveUp(KeptCopyFailure::Failed);
         }
         if (!syncFolder(folder)) {
             std::error_code ignored;
             fs::remove(target, ignored);
-            return {};
+            return failedCopy(KeptCopyFailure::Failed);
         }
-        pruneCopies(folder, naming, kind, name);
+        CopyName made;
+        made.stamp = stamp;
+        made.name = name;
+        pruneCopies(folder, naming, kind, made);
+        removeLeftoverTemporaries(folder, naming);
         return {true, target.string()};
     }
-    return {};
+    return failedCopy(KeptCopyFailure::Failed);
 }
 
 }  // namespace
@@ -297,17 +426,22 @@ bool copyLogFile(const std::string& from, const std::string& to, CopyMethod meth
     return copied;
 }
 
-KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std::string& reason) {
+std::string keptCopiesFolder(const std::string& databasePath) {
+    return (fs::path(databasePath).parent_path() / kKeptCopiesFolder).string();
+}
+
+KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std::string& reason,
+                  const KeptCopyHooks& hooks) {
     try {
-        return keepCopyOrThrow(databasePath, kind, reason);
+        return keepCopyOrThrow(databasePath, kind, reason, hooks);
     } catch (...) {  // out of memory in a path or a listing: no copy, and the caller goes on
-        return {};
+        return failedCopy(KeptCopyFailure::Failed);
     }
 }
 
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind) {
     try {
-        const fs::path folder = fs::path(databasePath).parent_path() / kKeptCopiesFolder;
+        const fs::path folder = keptCopiesFolder(databasePath);
         const std::string today = currentStamp().substr(0, kDateLength);
         if (today.size() != kDateLength) return false;
         const std::vector<CopyName> copies = copiesOf(folder, namingOf(databasePath), kind);

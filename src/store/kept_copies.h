@@ -3,15 +3,30 @@
 // start of a day and before any change that removes stored bytes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tankora {
 
 enum class KeptCopyKind { Daily, BeforeChange };
 
+enum class KeptCopyFailure {
+    None,
+    BackupsNotAFolder,  // something other than a folder has the name "backups"
+    NotALog,            // what was copied does not read as a log
+    Failed              // any other error: a folder not writable, a full disk
+};
+
 struct KeptCopy {
     bool made = false;
     std::string path;  // of the copy, when made
+    KeptCopyFailure failure = KeptCopyFailure::None;
+};
+
+// Called once in every copy, its bytes written and synced under the temporary name but
+// not yet named: tests stop or slow a copy there.
+struct KeptCopyHooks {
+    std::function<void(const std::string& temporaryPath)> beforeNaming;
 };
 
 // The most recent copies of each kind that are kept; older ones are removed.
@@ -21,13 +36,22 @@ inline constexpr const char* kKeptCopiesFolder = "backups";
 // Copies the log at databasePath, as it is now, into the folder "backups" beside it
 // (created when missing), named by date, time and reason:
 //   <stem>-YYYYMMDD-HHMMSS-mmm-daily.mdb  or  <stem>-YYYYMMDD-HHMMSS-mmm-before-<reason>.mdb
-// (local time). Keeps the 10 most recent of each kind; files of other names are never
-// touched. Reflink, then copy_file_range, then plain reads. The copy and its folder
-// entry are synced before it counts as made. Never throws; a failure leaves no partial
-// copy behind.
-KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std::string& reason);
+// (local time; "-2" .. "-99" after the reason for more copies within one millisecond).
+// Reflink, then copy_file_range, then plain reads, into "<name>.tmp-<pid>"; that file
+// and the folder are synced, and only then is it renamed to its name, so a copy stopped
+// at any point leaves no file under a copy's name. Never throws.
+//
+// Then keeps the 10 most recent copies of the kind. Only files named exactly as this
+// code names them, and whose header reads as a log, count; nothing else is ever removed.
+// Copies stamped later than now (made while the clock was set ahead) count as the
+// oldest. Temporary files of copies whose process is gone are removed.
+KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std::string& reason,
+                  const KeptCopyHooks& hooks = {});
 
-// Whether a copy of this kind was already made today (local date) for this log.
+// The folder the copies of the log at databasePath go to.
+std::string keptCopiesFolder(const std::string& databasePath);
+
+// Whether a copy of this kind that reads as a log was already made today (local date).
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind);
 
 // The copy itself, exposed so tests can take the plain-read path that file systems

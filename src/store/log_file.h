@@ -54,7 +54,8 @@ public:
     // Brings the written data to stable storage (fdatasync); false on an error, which is
     // final: a later sync succeeding says nothing about the data of this one.
     virtual bool sync() = 0;
-    // A write lock on [offset, offset + length), never waiting.
+    // A write lock on [offset, offset + length), never waiting; a read lock on a file
+    // opened for reading only.
     virtual LockResult lock(std::int64_t offset, std::int64_t length) = 0;
     // Releases exactly that range. Unlocking part of a held range splits it.
     virtual void unlock(std::int64_t offset, std::int64_t length) = 0;
@@ -67,9 +68,13 @@ public:
     // Opens an existing regular file for reading and writing, never creating it;
     // nullptr when it is missing or cannot be opened so.
     virtual std::unique_ptr<LogFile> open(const std::string& path) = 0;
+    // Opens an existing regular file for reading only: its locks are read locks, and
+    // writes, length changes and syncs fail. Openers without such files open as `open` does.
+    virtual std::unique_ptr<LogFile> openForReading(const std::string& path) { return open(path); }
 };
 
-// Real files: open(2) with O_RDWR | O_CLOEXEC, pread/pwrite, fdatasync, F_OFD_SETLK.
+// Real files: open(2) with O_RDWR (O_RDONLY for reading) | O_CLOEXEC, pread/pwrite, fdatasync,
+// F_OFD_SETLK.
 std::shared_ptr<LogFileOpener> posixLogFileOpener();
 
 }  // namespace tankora

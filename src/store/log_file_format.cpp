@@ -1,5 +1,7 @@
 #include "store/log_file_format.h"
 
+#include <cstring>
+
 #include "store/byte_order.h"
 
 namespace tankora {
@@ -33,6 +35,13 @@ constexpr std::array<std::uint8_t, kTemplateLength> buildTemplate() {
 constexpr std::array<std::uint8_t, kTemplateLength> kTemplate = buildTemplate();
 
 }  // namespace
+
+bool headerAccepted(const std::uint8_t* header) {
+    return std::memcmp(header + kMagicOffset, kLogMagic.data(), kLogMagic.size()) == 0 &&
+           loadInt32(header + kRecordLengthOffset) > 0 && loadInt32(header + kStoredRecordsOffset) >= 0 &&
+           loadInt32(header + kNextRecordIdOffset) >= 1 &&
+           loadInt32(header + kFormatVersionOffset) <= kFormatVersion;
+}
 
 std::string_view emptyLogTemplate() {
     return {reinterpret_cast<const char*>(kTemplate.data()), kTemplate.size()};

@@ -44,6 +44,9 @@ inline constexpr std::int64_t kHeaderLength = 112;
 inline constexpr std::int32_t kFormatVersion = 0x00010000;
 // storedRecords and nextRecordId are read and written together.
 inline constexpr std::int64_t kCountPairLength = 8;
+// Whether kHeaderLength bytes are a header the store accepts: the magic, a record
+// length above 0, a count of 0 or more, a next id of 1 or more, no newer version.
+bool headerAccepted(const std::uint8_t* header);
 
 // --- Field table ----------------------------------------------------------------
 inline constexpr std::int64_t kFieldCountOffset = 0x70;

@@ -18,7 +18,8 @@ bool validRange(std::int64_t offset, std::size_t size) {
 
 class PosixLogFile final : public LogFile {
 public:
-    PosixLogFile(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+    PosixLogFile(int fd, FileIdentity identity, bool readOnly)
+        : fd_(fd), identity_(identity), lockType_(static_cast<short>(readOnly ? F_RDLCK : F_WRLCK)) {}
     ~PosixLogFile() override { ::close(fd_); }
     PosixLogFile(const PosixLogFile&) = delete;
     PosixLogFile& operator=(const PosixLogFile&) = delete;
@@ -76,7 +77,7 @@ public:
     bool sync() override { return ::fdatasync(fd_) == 0; }
 
     LockResult lock(std::int64_t offset, std::int64_t length) override {
-        if (setLock(F_WRLCK, offset, length) == 0) return LockResult::Granted;
+        if (setLock(lockType_, offset, length) == 0) return LockResult::Granted;
         switch (errno) {
             case EAGAIN:
             case EACCES:
@@ -112,15 +113,20 @@ private:
 
     int fd_;
     FileIdentity identity_;
+    short lockType_;  // a descriptor open for reading only can take read locks only
 };
 
 class PosixLogFileOpener final : public LogFileOpener {
 public:
-    std::unique_ptr<LogFile> open(const std::string& path) override {
+    std::unique_ptr<LogFile> open(const std::string& path) override { return openWith(path, false); }
+    std::unique_ptr<LogFile> openForReading(const std::string& path) override { return openWith(path, true); }
+
+private:
+    static std::unique_ptr<LogFile> openWith(const std::string& path, bool readOnly) {
         int fd;
         do {
             // Non-blocking: a device or FIFO at the path must not hold the open up.
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return nullptr;
         struct stat st {};
@@ -129,7 +135,8 @@ public:
             return nullptr;
         }
         return std::make_unique<PosixLogFile>(
-            fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+            fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            readOnly);
     }
 };
 

@@ -3,19 +3,24 @@
 #include "app/exchange_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "app/settings_file.h"
 #include "entry/entry_texts.h"
+#include "exchange/exchange_texts.h"
 #include "support/fake_toolkit.h"
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 #include "text/gbk_codec.h"
 
 namespace tankora {
 namespace {
 
-using testing::readFileBytes;
 using testing::FakeMainWindow;
 using testing::FakeMessageBoxes;
+using testing::readFileBytes;
 using testing::ShownMessage;
 
 const std::string kFixtures = std::string(TANKORA_TEST_DATA) + "/exchange/";
@@ -26,6 +31,7 @@ public:
                                                 const std::vector<FuelRecord>& log,
                                                 const ImportSettings& initial) override {
         ++shown;
+        if (whileShown) whileShown();
         logSeen = log.size();
         offered = initial;
         if (!confirm) return std::nullopt;
@@ -34,6 +40,7 @@ public:
         return chosen;
     }
     bool confirm = true;
+    std::function<void()> whileShown;  // what another program does while the user looks
     int shown = 0;
     std::size_t logSeen = 0;
     ImportSettings offered;
@@ -53,11 +60,10 @@ protected:
     FakeMessageBoxes messages;
     FakeMainWindow window;
     ScriptedPreviewer previewer;
-    ExchangeContext context{databasePath, store, settings, messages, window,
-                            [this](const std::string& path) -> std::optional<std::string> {
+    ExchangeContext context{databasePath, store, settings, messages, window, [this](const std::string& path) {
                                 const std::string copy = folder.file("kept.mdb");
                                 testing::writeFileBytes(copy, readFileBytes(path));
-                                return copy;
+                                return KeptCopy{true, copy};
                             }};
 };
 
@@ -103,11 +109,34 @@ TEST_F(ExchangeCommands, ALogThatCannotBeOpenedIsToldByItsPath) {
 }
 
 TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
-    context.keepCopy = [](const std::string&) { return std::nullopt; };
+    context.keepCopy = [](const std::string&) { return KeptCopy{}; };
     importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+}
+
+TEST_F(ExchangeCommands, ALogAnotherProgramKeepsWritingIsToldAsBusy) {
+    // Another program starts writing while the preview is shown, and goes on.
+    int holder = -1;
+    previewer.whileShown = [&] { holder = testing::holdFileLock(databasePath, 16, 1); };
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    ASSERT_GE(holder, 0);
+    ::close(holder);
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(messages.shown[0].text, std::string(kNotImported) + std::string(kLogBusy));
+}
+
+TEST_F(ExchangeCommands, ABackupsFileInsteadOfAFolderIsToldAsSuch) {
+    testing::writeFileBytes(folder.file("backups"), "in the way");
+    context.keepCopy = keepCopyBeforeImport;
+    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              std::string(kCopyFailedNotImported) + folder.file("backups") + std::string(kIsAFileNotAFolder));
 }
 
 TEST_F(ExchangeCommands, ExportWritesTheFileAndSaysSo) {

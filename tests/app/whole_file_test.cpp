@@ -1,7 +1,7 @@
 #include "app/whole_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,8 +19,8 @@ namespace tankora {
 namespace {
 
 using testing::readFileBytes;
-using testing::writeFileBytes;
 using testing::TempHome;
+using testing::writeFileBytes;
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -75,6 +75,51 @@ TEST(ReplaceFile, SwapsTheBytesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(readFileBytes(path), "two");
     EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"settings"});
     EXPECT_FALSE(replaceFile(home.path() + "/missing/settings", "x"));
+}
+
+TEST(ReplaceFile, ThroughASymbolicLinkReplacesItsTargetAndTheLinkStays) {
+    TempHome home;
+    namespace fs = std::filesystem;
+    const std::string links = home.path() + "/links";
+    const std::string targets = home.path() + "/targets";
+    fs::create_directories(links);
+    fs::create_directories(targets + "/deeper");
+    writeFileBytes(targets + "/deeper/export.csv", "old");
+    ::chmod((targets + "/deeper/export.csv").c_str(), 0640);
+    struct Case {
+        const char* name;
+        std::string link;  // made to point at `points`
+        std::string points;
+        std::string target;  // the file that gets the bytes
+    };
+    const Case cases[] = {
+        {"absolute", links + "/abs.csv", targets + "/deeper/export.csv", targets + "/deeper/export.csv"},
+        {"relative to the link's folder", links + "/rel.csv", "../targets/deeper/export.csv",
+         targets + "/deeper/export.csv"},
+        {"a link to a link", links + "/chain.csv", "abs.csv", targets + "/deeper/export.csv"},
+        {"a target not there yet", links + "/new.csv", "../targets/new.csv", targets + "/new.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.points, c.link);
+        const std::string bytes = std::string("written through ") + c.name;
+        ASSERT_TRUE(replaceFile(c.link, bytes));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), c.points);
+        EXPECT_EQ(readFileBytes(c.target), bytes);
+    }
+    EXPECT_EQ(fs::status(targets + "/deeper/export.csv").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // No temporary file anywhere: each was renamed in the target's folder.
+    EXPECT_EQ(namesIn(targets + "/deeper"), std::vector<std::string>{"export.csv"});
+    EXPECT_EQ(namesIn(targets).size(), 2u);
+    EXPECT_EQ(namesIn(links).size(), 4u);
+
+    // A loop of links names no file: nothing is written.
+    fs::create_symlink("loop-b", links + "/loop-a");
+    fs::create_symlink("loop-a", links + "/loop-b");
+    EXPECT_FALSE(replaceFile(links + "/loop-a", "x"));
+    EXPECT_EQ(namesIn(links).size(), 6u);
 }
 
 TEST(CreateFolderTree, MakesEveryMissingLevel) {

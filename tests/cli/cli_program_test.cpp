@@ -1,11 +1,16 @@
 // tankora-cli end to end: the real program run with arguments, its exit status, what it
 // prints and what it leaves on the disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
+#include "support/held_lock.h"
 #include "support/temp_folder.h"
 
 namespace tankora {
@@ -30,8 +35,8 @@ protected:
         const std::string out = folder_.file("stdout");
         const std::string err = folder_.file("stderr");
         const std::string command = "cd '" + folder_.path() + "' && env -u XDG_CONFIG_HOME HOME='" + home() +
-                                    "' XDG_DATA_HOME='" + home() + "/data' '" + TANKORA_CLI + "' " + arguments +
-                                    " </dev/null >'" + out + "' 2>'" + err + "'";
+                                    "' XDG_DATA_HOME='" + home() + "/data' '" + TANKORA_CLI + "' " +
+                                    arguments + " </dev/null >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         ProgramRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -48,7 +53,8 @@ protected:
 TEST_F(CliProgram, HelpAndWrongUsage) {
     const ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"import", "export", "list", "stats", "--log"}) EXPECT_NE(help.out.find(word), std::string::npos);
+    for (const char* word : {"import", "export", "list", "stats", "--log"})
+        EXPECT_NE(help.out.find(word), std::string::npos);
     EXPECT_EQ(run("import --help").status, 0);
     EXPECT_EQ(run("").status, 2);
     EXPECT_EQ(run("frobnicate").status, 2);
@@ -159,6 +165,91 @@ TEST_F(CliProgram, FailuresSayWhatAndExitOne) {
     EXPECT_EQ(run("--log car.mdb export").status, 1);
     EXPECT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 1);
     EXPECT_EQ(readFileBytes(log()), "not a log");
+}
+
+// Every name below the folder, with the bytes of each file.
+std::vector<std::pair<std::string, std::string>> contentsOf(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        contents.emplace_back(entry.path().string(),
+                              entry.is_regular_file() ? readFileBytes(entry.path()) : "");
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+void putInt32(std::string& bytes, std::size_t at, std::int32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+TEST_F(CliProgram, ReadCommandsLeaveEveryByteOfADamagedLogAndItsFolder) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    const std::string healthy = readFileBytes(log());
+    const std::string expectedList = run("--log car.mdb list --json").out;
+    ASSERT_EQ(healthy.size(), 836u + 4 * 85);
+
+    std::string countTooHigh = healthy;
+    putInt32(countTooHigh, 16, 6);
+    // An interrupted purge's leftover: the last record once more, counted.
+    std::string leftover = healthy + healthy.substr(836 + 3 * 85, 85);
+    putInt32(leftover, 16, 5);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"count too high", countTooHigh},
+        {"partial record", healthy + std::string(40, '\x33')},
+        {"a purge's leftover", leftover},
+    };
+    std::filesystem::create_directories(folder_.file("damaged/backups"));
+    testing::writeFileBytes(folder_.file("damaged/backups/car-20200101-000000-000-daily.mdb"), healthy);
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        testing::writeFileBytes(folder_.file("damaged/car.mdb"), bytes);
+        const auto before = contentsOf(folder_.file("damaged"));
+        for (const std::string& command :
+             std::vector<std::string>{"list", "list --json", "stats", "stats --json", "export",
+                                      "export --output out.csv", "import --dry-run " + fills}) {
+            SCOPED_TRACE(command);
+            const ProgramRun read = run("--log damaged/car.mdb " + command);
+            EXPECT_EQ(read.status, 0) << read.err;
+            EXPECT_NE(read.err.find("damaged/car.mdb 需要修复"), std::string::npos) << read.err;
+            EXPECT_EQ(contentsOf(folder_.file("damaged")), before)
+                << "a read command changed the log's folder";
+        }
+        EXPECT_EQ(run("--log damaged/car.mdb list --json").out, expectedList) << "what the repair keeps";
+    }
+    const ProgramRun healthyList = run("--log car.mdb list");
+    EXPECT_EQ(healthyList.err, "") << "a healthy log needs no note";
+}
+
+TEST_F(CliProgram, ALogAnotherProgramIsWritingIsToldPlainly) {
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
+    const std::string before = readFileBytes(log());
+    const int holder = testing::holdFileLock(log(), 16, 1);
+    ASSERT_GE(holder, 0);
+    for (const std::string& command :
+         std::vector<std::string>{"list", "import --yes " + kData + "lubelogger_us.csv"}) {
+        const ProgramRun busy = run("--log car.mdb " + command);
+        EXPECT_EQ(busy.status, 1);
+        EXPECT_NE(busy.err.find("另一个程序正在写入记录本"), std::string::npos) << busy.err;
+    }
+    ::close(holder);
+    EXPECT_EQ(readFileBytes(log()), before);
+}
+
+TEST_F(CliProgram, ABackupsFileAndAnExportThroughALinkAreHandledAsSuch) {
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
+    std::filesystem::remove_all(folder_.file("backups"));
+    testing::writeFileBytes(folder_.file("backups"), "in the way");
+    const ProgramRun blocked = run("--log car.mdb import --yes " + kData + "lubelogger_us.csv");
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err,
+              "tankora-cli: 无法先保存记录本的副本，没有导入：backups 是一个文件，不是文件夹。\n");
+
+    std::filesystem::create_directories(folder_.file("exports"));
+    std::filesystem::create_symlink("exports/latest.csv", folder_.file("link.csv"));
+    EXPECT_EQ(run("--log car.mdb export --output link.csv").status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.file("link.csv")));
+    EXPECT_EQ(readFileBytes(folder_.file("exports/latest.csv")), run("--log car.mdb export").out);
 }
 
 TEST_F(CliProgram, TheDefaultLogIsFoundWithoutCreatingAnything) {

@@ -18,10 +18,10 @@ using testing::gbk;
 using testing::readFileBytes;
 using testing::TempFolder;
 
-std::optional<std::string> copyInto(const std::string& folder, const std::string& databasePath) {
+KeptCopy copyInto(const std::string& folder, const std::string& databasePath) {
     const std::string copy = folder + "/kept.mdb";
     testing::writeFileBytes(copy, readFileBytes(databasePath));
-    return copy;
+    return {true, copy};
 }
 
 std::vector<FuelRecord> entriesOf(const std::string& path) {
@@ -169,7 +169,7 @@ TEST(LogImport, AppendsAfterTheLogsEntriesWithSerialsAndAKeptCopyFirst) {
     const ImportOutcome again = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
                                               [&](const std::string&) {
                                                   copied = true;
-                                                  return std::optional<std::string>("x");
+                                                  return KeptCopy{true, "x"};
                                               });
     EXPECT_EQ(again.result, ImportResult::NothingToWrite);
     EXPECT_FALSE(copied);
@@ -182,7 +182,7 @@ TEST(LogImport, NoKeptCopyNoImport) {
     testing::writeEmptyLog(path);
     FuelLogStore store;
     const ImportOutcome outcome = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
-                                                [](const std::string&) { return std::nullopt; });
+                                                [](const std::string&) { return KeptCopy{}; });
     EXPECT_EQ(outcome.result, ImportResult::CopyFailed);
     EXPECT_EQ(readFileBytes(path), emptyLogTemplate());
 }
@@ -218,7 +218,7 @@ TEST(LogImport, AMissingLogIsNotCreated) {
     TempFolder folder;
     FuelLogStore store;
     const ImportOutcome outcome = importIntoLog(folder.file("none.mdb"), store, "x", {},
-                                                [](const std::string&) { return std::nullopt; });
+                                                [](const std::string&) { return KeptCopy{}; });
     EXPECT_EQ(outcome.result, ImportResult::OpenFailed);
 }
 

@@ -13,22 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::idsIn;
 
-
-// `ids` in this order, each record the log's record of its id (a negative id: that
-// record marked); the count and next id to match.
-std::string logOf(const std::vector<std::int32_t>& ids) {
-    std::string bytes(emptyLogTemplate());
-    std::int32_t highest = 0;
-    for (const std::int32_t id : ids) {
-        std::string record = test::logRecord(id < 0 ? -id : id, id < 0 ? -id : id);
-        test::putInt32(record, 0, id);
-        bytes += record;
-        highest = std::max(highest, id < 0 ? -id : id);
-    }
-    test::putInt32(bytes, test::kHeaderCountAt, static_cast<std::int32_t>(ids.size()));
-    test::putInt32(bytes, test::kHeaderNextIdAt, highest + 1);
-    return bytes;
-}
+using test::logOf;
 
 class CopyRepair : public test::LogFileTest {
 protected:
@@ -41,7 +26,8 @@ protected:
     std::size_t keptCopies() const {
         std::size_t n = 0;
         std::error_code error;
-        for (fs::directory_iterator it(dir.path() / "backups", error), end; !error && it != end; it.increment(error))
+        for (fs::directory_iterator it(dir.path() / "backups", error), end; !error && it != end;
+             it.increment(error))
             ++n;
         return n;
     }
@@ -67,7 +53,9 @@ TEST_F(CopyRepair, RemovesTheCopiesAPurgeLeftKeepingTheFirstAfterKeepingACopyOfT
         ASSERT_TRUE(opens());
         const std::string after = bytes();
         EXPECT_EQ(idsIn(after), c.repaired);
-        EXPECT_EQ(after, logOf(c.repaired).replace(test::kHeaderNextIdAt, 4, before.substr(test::kHeaderNextIdAt, 4)));
+        EXPECT_EQ(
+            after,
+            logOf(c.repaired).replace(test::kHeaderNextIdAt, 4, before.substr(test::kHeaderNextIdAt, 4)));
         ASSERT_EQ(keptCopies(), 1u);
         EXPECT_TRUE(opens());
         EXPECT_EQ(bytes(), after) << "a repaired log opens unchanged";
@@ -83,7 +71,7 @@ TEST_F(CopyRepair, LeavesEverythingElseAlone) {
     test::putInt32(sameIdOtherBytes, test::recordAt(3), 2);  // record 4 holds id 2, its own bytes
     std::string foreignOrder = logOf({5, 4, 3, 2, 1});
     std::string damagedLength = logOf({1, 2, 2, 3});  // a copy, but read with the wrong length
-    test::putInt32(damagedLength, 0x18, 84);              // the layout no longer adds up
+    test::putInt32(damagedLength, 0x18, 84);          // the layout no longer adds up
     damagedLength.resize(test::kDataAt + 4 * 84);
     const Case cases[] = {
         {"a repeated id with other bytes (a file put together elsewhere)", sameIdOtherBytes},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +71,22 @@ inline std::string logWithRecords(int count) {
     for (int i = 1; i <= count; ++i) bytes += logRecord(i, i);
     putInt32(bytes, kHeaderCountAt, count);
     putInt32(bytes, kHeaderNextIdAt, count + 1);
+    return bytes;
+}
+
+// `ids` in this order, each record the log's record of its id (a negative id: that
+// record marked); the count and next id to match.
+inline std::string logOf(const std::vector<std::int32_t>& ids) {
+    std::string bytes(emptyLogTemplate());
+    std::int32_t highest = 0;
+    for (const std::int32_t id : ids) {
+        std::string record = logRecord(id < 0 ? -id : id, id < 0 ? -id : id);
+        putInt32(record, 0, id);
+        bytes += record;
+        highest = std::max(highest, id < 0 ? -id : id);
+    }
+    putInt32(bytes, kHeaderCountAt, static_cast<std::int32_t>(ids.size()));
+    putInt32(bytes, kHeaderNextIdAt, highest + 1);
     return bytes;
 }
 

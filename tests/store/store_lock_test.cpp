@@ -157,6 +157,56 @@ TEST_F(StoreLocks, CountReadSucceedsWhenTheHolderLetsGoInTime) {
     release.join();
 }
 
+TEST_F(StoreLocks, WritingAndReadOnlyOpensWaitTheirTurnOnePatienceForBoth) {
+    store.close(path);
+    for (const OpenMode mode : {OpenMode::Writing, OpenMode::ReadOnly}) {
+        SCOPED_TRACE(mode == OpenMode::Writing ? "Writing" : "ReadOnly");
+        for (const Held& held : {kCountByte, kRecordByte, kWhole}) {
+            SCOPED_TRACE(held.name);
+            // Let go in time: the open goes through.
+            LockHolder holder(path, held.offset, held.length);
+            std::thread release([&holder] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                holder.letGo();
+            });
+            EXPECT_TRUE(store.open(path, mode));
+            release.join();
+            EXPECT_EQ(store.recordCount(), 3);
+            store.close(path);
+        }
+        // Held on: refused after the patience, with nothing of the log held.
+        LockHolder holder(path, 16, 1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store.open(path, mode));
+        EXPECT_EQ(store.lastFailure(), StoreFailure::Locked);
+        EXPECT_GE(elapsedMs(start), kGivesUpAfterMs);
+        EXPECT_LT(elapsedMs(start), 2 * kGivesUpAfterMs) << "one patience, not one per lock";
+        EXPECT_FALSE(store.isOpen());
+    }
+}
+
+TEST_F(StoreLocks, AStoreOpenForWritingHoldsTheCountUntilClosedAndStillWorksItself) {
+    store.close(path);
+    ASSERT_TRUE(store.open(path, OpenMode::Writing));
+    auto otherFile = posixLogFileOpener()->open(path);
+    ASSERT_TRUE(otherFile);
+    EXPECT_EQ(otherFile->lock(16, 1), LockResult::Refused) << "no other append or count read";
+    EXPECT_EQ(otherFile->lock(0, kWholeFile), LockResult::Refused) << "no other open or purge";
+    EXPECT_EQ(otherFile->lock(836 + 85, 1), LockResult::Granted) << "records stay free";
+    otherFile->unlock(836 + 85, 1);
+
+    // The holder itself counts, reads and appends as usual, and keeps its hold through them.
+    EXPECT_EQ(store.recordCount(), 3);
+    ASSERT_TRUE(store.goTo(3));
+    EXPECT_EQ(store.readField(kSerialField), FieldValue::ofInteger(3));
+    EXPECT_TRUE(store.addRecord({FieldValue::ofReal(4)}));
+    EXPECT_EQ(store.recordCount(), 4);
+    EXPECT_EQ(otherFile->lock(16, 1), LockResult::Refused);
+
+    store.close(path);
+    EXPECT_EQ(otherFile->lock(16, 1), LockResult::Granted);
+}
+
 // A child process holds a range until told to let go through a pipe.
 class ChildHolder {
 public:

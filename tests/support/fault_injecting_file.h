@@ -176,6 +176,11 @@ public:
         if (!inner) return nullptr;
         return std::make_unique<FaultInjectingFile>(std::move(inner), plan_);
     }
+    std::unique_ptr<LogFile> openForReading(const std::string& path) override {
+        std::unique_ptr<LogFile> inner = real_->openForReading(path);
+        if (!inner) return nullptr;
+        return std::make_unique<FaultInjectingFile>(std::move(inner), plan_);
+    }
 
 private:
     std::shared_ptr<FaultPlan> plan_;
