@@ -509,7 +509,9 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     clearChart(chart);
     const bool byYear = shown.byYear();
     // How many months stay visible comes from the view's width, so both bar charts cut alike.
-    const double barRoom = std::max(shown.view->width() - kValueAxisRoom, 100);
+    const int narrower = std::min(panel(StatisticsChart::AmountPerMonth).view->width(),
+                                  panel(StatisticsChart::DistancePerMonth).view->width());
+    const double barRoom = std::max(narrower - kValueAxisRoom, 100);
     shown.bars = periodBars(
         statistics_, byYear,
         which == StatisticsChart::AmountPerMonth ? BarFigure::Amount : BarFigure::Distance, barRoom);

@@ -20,6 +20,8 @@
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include "log/log_refresh.h"
@@ -250,6 +252,21 @@ TEST_F(StatisticsWindowTest, LongLinesAreThinnedToTwoPointsPerPixelColumnWithThe
               QStringLiteral("2010-01-03：7.19 元/升"));  // 151 yuan / 21 L
     EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 0).contains(QStringLiteral("元")));
     EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 1e6).isEmpty());
+}
+
+TEST_F(StatisticsWindowTest, HoveringABarShowsItsMonthAndValue) {
+    log.add(fourFills());
+    open();
+    QChartView& view = *findControl<QChartView>(*window, "amountChart");
+    QChart& amount = *view.chart();
+    // The middle of the second bar (January 2025: 610 yuan), in the view's pixels.
+    const QPointF inChart = amount.mapToPosition(QPointF(1, 300), amount.series().at(0));
+    const QPoint at = view.mapFromScene(amount.mapToScene(inChart));
+    QTest::mouseMove(view.viewport(), at - QPoint(3, 0));
+    QTest::mouseMove(view.viewport(), at);
+    QApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("2025年1月：610 元"));
 }
 
 TEST_F(StatisticsWindowTest, EmptyLogSaysSoWithoutNumbersThatMeanNothing) {
