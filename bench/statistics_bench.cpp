@@ -45,10 +45,10 @@ void BM_FiguresBesideRefresh(benchmark::State& state) {
         refreshSeconds += threadCpuSeconds() - start;
 
         start = threadCpuSeconds();
-        std::vector<FuelRecord> read;
-        if (!readStatisticsEntries(store, path, read)) throw std::runtime_error("cannot read " + path);
+        const StatisticsEntries read = readStatisticsEntries(store, path);
+        if (!read.ok()) throw std::runtime_error("cannot read " + path);
         const double readDone = threadCpuSeconds();
-        const FuelStatistics figures = computeFuelStatistics(read, today());
+        const FuelStatistics figures = computeFuelStatistics(read.entries, today());
         const double done = threadCpuSeconds();
         readSeconds += readDone - start;
         computeSeconds += done - readDone;
@@ -79,6 +79,10 @@ void BM_OpenStatisticsWindow(benchmark::State& state) {
     testing::FakeMessageBoxes messages;
     testing::IgnoredMainWindowEvents events;
     QtMainWindow mainWindow(events);
+    // As the program wires it: the window takes the entries the main list's refresh read.
+    std::vector<FuelRecord> entriesRead;
+    mainWindow.view().followEntries([&](const std::vector<FuelRecord>& read) { entriesRead = read; });
+    const StatisticsReader reader = [&] { return StatisticsEntries{entriesRead, std::string()}; };
     mainWindow.open();
     refreshLog(path, store, mainWindow.view(), messages);
     QApplication::processEvents();
@@ -89,7 +93,7 @@ void BM_OpenStatisticsWindow(benchmark::State& state) {
     for (auto _ : state) {
         const double start = wallSeconds();
         const double cpuStart = threadCpuSeconds();
-        auto window = std::make_unique<StatisticsWindow>(path, mainWindow.logListModel(), &mainWindow);
+        auto window = std::make_unique<StatisticsWindow>(reader, &mainWindow);
         window->show();
         QApplication::processEvents();  // laid out and painted
         const double opened = wallSeconds() - start;

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/data_locations.h"
 #include "app/exchange_commands.h"
 #include "app/main_window_controller.h"
 #include "entry/entry_mode.h"
+#include "stats/statistics_entries.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
 #include "ui/file_dialog_folder.h"
@@ -131,13 +134,23 @@ int main(int argc, char** argv) {
                                              tankora::processEnvironment());
     tankora::QtMainWindow mainWindow(controller);
     addExchangeCommands(mainWindow, store, toolkit);
-    // One statistics window, made when first asked for; it follows the main list.
+    // One statistics window, made when first asked for. It follows the main list: it takes
+    // the entries each refresh has just read, and reads the log itself only when no refresh
+    // has read it yet.
     tankora::StatisticsWindow* statisticsWindow = nullptr;
+    std::optional<std::vector<tankora::FuelRecord>> entriesRead;
+    mainWindow.view().followEntries([&](const std::vector<tankora::FuelRecord>& entries) {
+        entriesRead = entries;
+        if (statisticsWindow != nullptr) statisticsWindow->logChanged();
+    });
+    auto readEntries = [&]() -> tankora::StatisticsEntries {
+        if (entriesRead) return {*entriesRead, std::string()};
+        tankora::FuelLogStore own;
+        return tankora::readStatisticsEntries(own, appState->databasePath);
+    };
     mainWindow.addListCommand(QStringLiteral("统计图表…"), QKeySequence(QStringLiteral("Ctrl+T")), [&] {
-        if (statisticsWindow == nullptr) {
-            statisticsWindow =
-                new tankora::StatisticsWindow(appState->databasePath, mainWindow.logListModel(), &mainWindow);
-        }
+        if (statisticsWindow == nullptr)
+            statisticsWindow = new tankora::StatisticsWindow(readEntries, &mainWindow);
         statisticsWindow->show();
         statisticsWindow->raise();
         statisticsWindow->activateWindow();

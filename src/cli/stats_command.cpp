@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "stats/fuel_statistics.h"
 #include "stats/local_today.h"
+#include "stats/statistics_entries.h"
 #include "stats/statistics_json.h"
 #include "stats/statistics_texts.h"
 
@@ -11,9 +12,12 @@ namespace tankora {
 namespace {
 
 void runStats(CliContext& context, bool json) {
-    const std::optional<std::vector<FuelRecord>> entries = readLogAt(context, context.databasePath());
-    if (!entries) return;
-    const FuelStatistics statistics = computeFuelStatistics(*entries, localDateTimeNow());
+    // The statistics window's read and its rule: every entry or a failure told.
+    const std::string path = context.databasePath();
+    FuelLogStore store;
+    const StatisticsEntries read = readStatisticsEntries(store, path);
+    if (!read.ok()) return context.fail(terminalText(read.failure) + " " + path);
+    const FuelStatistics statistics = computeFuelStatistics(read.entries, localDateTimeNow());
     if (json) {
         context.out << statisticsJson(statistics);
         return;
@@ -27,7 +31,8 @@ void runStats(CliContext& context, bool json) {
 void registerStatsCommand(CLI::App& app, CliContext& context) {
     auto json = std::make_shared<bool>(false);
     CLI::App* command = app.add_subcommand(
-        "stats", "Print full-to-full consumption, totals, the last 12 months and the figures per year and month");
+        "stats",
+        "Print full-to-full consumption, totals, the last 12 months and the figures per year and month");
     command->add_flag("--json", *json, "As one JSON object (L/100 km; null where no valid interval)");
     command->callback([&context, json] { runStats(context, *json); });
 }

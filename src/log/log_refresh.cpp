@@ -1,5 +1,6 @@
 #include "log/log_refresh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -64,6 +65,9 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
 
     const std::int32_t n = store.recordCount();
     list.expectRows(n);
+    // Kept only when a window follows the entries.
+    std::vector<FuelRecord> entriesRead;
+    if (window.entriesFollowed()) entriesRead.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (std::int64_t i = 1; i <= n; ++i) {
         store.writeField(kSerialField, FieldValue::ofInteger(static_cast<std::int32_t>(i)));
         FuelRecord entry;
@@ -104,6 +108,7 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
             previousFullTank = entry.fullTank;
         }
         appendEntryRow(list, entry);
+        if (window.entriesFollowed()) entriesRead.push_back(entry);
         store.skip(1);
     }
     list.endBatch();
@@ -111,6 +116,7 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
 
     computeSummaryFigures(summary);
     showSummaryFigures(summary, window);
+    window.tellEntriesRead(entriesRead);
 }
 
 }  // namespace tankora

@@ -1,18 +1,18 @@
-// Reading the entries the figures need from the log file, through the record store.
+// Reading the entries the figures need from the log file, through the record store: the
+// one read behind the statistics window and `tankora-cli stats`.
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "stats/statistics_source.h"
 #include "store/fuel_log_store.h"
-#include "store/log_file_format.h"
 
 namespace tankora {
 
 // Opens the store at `path` (file-system bytes), reads the date, odometer, litres, amount
 // and full-tank flag of every record in stored order, and closes it again. Writes
-// nothing, not even the serials. False when the store cannot open the file
-// (store.lastFailure() says why); `entries` is then empty.
-bool readStatisticsEntries(FuelLogStore& store, const std::string& path, std::vector<FuelRecord>& entries);
+// nothing, not even the serials. Every entry or none: when the log cannot be opened, or
+// one record cannot be read, the result has no entries and says why.
+StatisticsEntries readStatisticsEntries(FuelLogStore& store, const std::string& path);
 
 }  // namespace tankora

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "stats/fuel_statistics.h"
+#include "store/fuel_log_store.h"
 
 namespace tankora {
 
@@ -24,6 +25,18 @@ extern const std::string kNoFigure;
 // A figure rounded to 2 places; an absent one is kNoFigure.
 std::string figureText(double value);
 std::string figureText(const std::optional<double>& value);
+// A consumption with its 2 places always written: "7.20"; an absent one is kNoFigure.
+std::string consumptionText(const std::optional<double>& value);
+
+// Why the entries could not be read, in plain words: the log's open failed for this
+// reason, or one of its records could not be read.
+std::string logOpenFailureText(StoreFailure failure);
+extern const std::string kEntriesUnreadable;
+
+// The value under the mouse: "2025-01-05：8.75 升/百公里", "2025年1月：610 元".
+enum class ChartValue { Consumption, Price, Amount, Distance };
+std::string pointTipText(double date, double value, ChartValue kind);
+std::string barTipText(const PeriodFigures& period, double value, ChartValue kind);
 
 // "2025-03-07", a day as file names carry it.
 std::string dayKey(double dateTime);

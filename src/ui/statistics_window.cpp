@@ -1,19 +1,19 @@
 #include "ui/statistics_window.h"
 
-#include <QAbstractItemModel>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +22,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -31,16 +30,16 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "stats/local_today.h"
-#include "stats/statistics_entries.h"
+#include "stats/chart_axes.h"
 #include "stats/statistics_texts.h"
-#include "text/value_text.h"
+#include "stats/window_place.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_controls.h"
 #include "ui/qt_message_boxes.h"
@@ -50,59 +49,46 @@ namespace {
 
 constexpr int kWindowWidth = 1120;
 constexpr int kWindowHeight = 720;
-constexpr int kFiguresWidth = 340;
-constexpr int kManyCategories = 12;   // beyond this the bar labels stand upright
-constexpr int kRowsMeasured = 100;    // rows a table measures for its column widths
-constexpr std::size_t kMostMonthsDrawn = 120;
+constexpr int kRowsMeasured = 100;  // rows a table measures for its column widths
+constexpr int kAxisLabelPixels = 11;
+constexpr double kBarWidth = 0.8;   // of each bar's share of the axis
+constexpr int kValueAxisRoom = 90;  // what the value axis and margins take of a chart's width
 const QColor kAverageLineColour(0xe4, 0x57, 0x2e);
 
 const QString kWindowTitle = QStringLiteral("统计图表");
-const QString kDateAxisTitle = QStringLiteral("日期");
 const QString kNoData = QStringLiteral("（无数据）");
-const QString kLatestMonthsOnly = QStringLiteral("（最近120个月）");
+const QString kLatestMonthsOnly = QStringLiteral("（最近%1个月）");
 const QString kNoValidInterval = QStringLiteral("（无有效区间）");
 const QString kRuleNote = QStringLiteral(
     "满箱区间：从一次加满到下一次加满，其间所加的油（含未加满的几次）除以这段里程，再乘以 100。"
     "里程为 0 或倒退的区间无效，不计入油耗。按月、按年的数字依各条记录的日期归组。");
-const QString kCannotOpen = QStringLiteral("无法打开记录文件，下面仍是上次读到的数字：\n");
+const QString kAverageNote = QStringLiteral(
+    "为什么和主窗口的平均油耗不一样：这里只算满箱区间，把这些区间加的油加起来，除以这些区间的里程；"
+    "主窗口把除最后一次以外所有加的油，除以第一条到最后一条记录之间的全部里程，不管有没有加满。");
 const QString kCannotSave = QStringLiteral("无法保存图表：\n");
 
 struct ChartDesign {
     const char* objectName;
-    QString title;       // month view for the bar charts
-    QString yearTitle;   // year view; empty for the charts over time
-    QString shortName;   // in the default file name
+    QString title;      // month view for the bar charts
+    QString yearTitle;  // year view; empty for the charts over time
+    QString shortName;  // in the default file name
     QString valueAxis;
+    ChartValue value;
 };
 
 const ChartDesign& designOf(StatisticsChart chart) {
     static const std::array<ChartDesign, 4> designs = {{
         {"consumptionChart", QStringLiteral("每次满箱油耗"), QString(), QStringLiteral("油耗"),
-         QStringLiteral("油耗（升/百公里）")},
-        {"priceChart", QStringLiteral("油价走势"), QString(), QStringLiteral("油价"), QStringLiteral("油价（元/升）")},
+         QStringLiteral("油耗（升/百公里）"), ChartValue::Consumption},
+        {"priceChart", QStringLiteral("油价走势"), QString(), QStringLiteral("油价"),
+         QStringLiteral("油价（元/升）"), ChartValue::Price},
         {"amountChart", QStringLiteral("每月油费"), QStringLiteral("每年油费"), QStringLiteral("油费"),
-         QStringLiteral("油费（元）")},
+         QStringLiteral("油费（元）"), ChartValue::Amount},
         {"distanceChart", QStringLiteral("每月里程"), QStringLiteral("每年里程"), QStringLiteral("里程"),
-         QStringLiteral("里程（公里）")},
+         QStringLiteral("里程（公里）"), ChartValue::Distance},
     }};
     return designs[static_cast<std::size_t>(chart)];
 }
-
-constexpr double kMillisecondsPerDay = 86400000.0;
-
-// A date-time as the chart's time axis takes it: milliseconds since 1970 in UTC, moved by
-// the local offset of today, since the axis names the days in local time. One offset for
-// every point keeps the thousands of points cheap; a summer hour cannot move a day.
-class ChartClock {
-public:
-    ChartClock() : localOffset_(QDateTime::currentDateTime().offsetFromUtc() * 1000.0) {}
-    qreal time(double date) const {
-        return daysBetween(clampDate(date), kUnixEpochDate) * kMillisecondsPerDay - localOffset_;
-    }
-
-private:
-    double localOffset_;
-};
 
 void clearChart(QChart& chart) {
     chart.removeAllSeries();
@@ -124,7 +110,7 @@ void useWindowFonts(QChart& chart, const QFont& base) {
     chart.setTitleFont(fontOfSize(base, 14, true));
     chart.legend()->setFont(fontOfSize(base, 12));
     for (QAbstractAxis* axis : chart.axes()) {
-        axis->setLabelsFont(fontOfSize(base, 11));
+        axis->setLabelsFont(fontOfSize(base, kAxisLabelPixels));
         axis->setTitleFont(fontOfSize(base, 12));
     }
 }
@@ -140,63 +126,39 @@ void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& 
     useWindowFonts(chart, font);
 }
 
-QDateTimeAxis* timeAxis(const ChartClock& clock, double firstDate, double lastDate) {
-    auto* axis = new QDateTimeAxis;
-    axis->setTitleText(kDateAxisTitle);
-    // Six ticks over less than half a year would repeat a month: show the day as well.
-    axis->setFormat(lastDate - firstDate < 180 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
-    axis->setTickCount(6);
-    // One day alone still spans a month, so its point stands inside the plot.
-    const qint64 margin = lastDate - firstDate < 30 ? 15LL * 86400000 : 0;
-    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.time(firstDate)) - margin),
-                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.time(lastDate)) + margin));
+// The plot's size as last laid out; before the first layout, the view's size less the
+// room axes and title take.
+QSizeF plotSize(const QChartView& view) {
+    const QRectF area = view.chart()->plotArea();
+    if (area.width() > 20 && area.height() > 20) return area.size();
+    return QSizeF(std::max(view.width() - kValueAxisRoom, 100), std::max(view.height() - 110, 80));
+}
+
+LabelMetrics labelMetrics(const QFont& font) {
+    const QFontMetricsF metrics(fontOfSize(font, kAxisLabelPixels));
+    return LabelMetrics{metrics.horizontalAdvance(QLatin1Char('0'))};
+}
+
+// Labels at the places stats/ chose: a tick on each, nothing in between.
+QCategoryAxis* labelledAxis(const std::vector<AxisLabel>& labels, double first, double last) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // A label on the first value still closes a category of its own.
+    axis->setStartValue(first - (last - first) * 1e-6);
+    for (const AxisLabel& label : labels) axis->append(toQString(label.text), label.position);
+    axis->setRange(first, last);
     return axis;
 }
 
-QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZero) {
+QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZero, double plotHeight,
+                      const QFont& font) {
+    const ValueAxis design = valueAxisFor(low, high, fromZero, plotHeight,
+                                          QFontMetricsF(fontOfSize(font, kAxisLabelPixels)).height());
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
-    if (fromZero) low = std::min(low, 0.0);
-    if (high - low < 1e-9) {
-        low -= 1;
-        high += 1;
-    }
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.4g"));
-    return axis;
-}
-
-QString yearLabel(int year) { return toQString(numberToText(static_cast<std::int32_t>(year))); }
-
-QBarCategoryAxis* yearAxis(const std::vector<PeriodFigures>& years) {
-    auto* axis = new QBarCategoryAxis;
-    for (const PeriodFigures& year : years) axis->append(yearLabel(year.year));
-    axis->setTitleText(QStringLiteral("年份"));
-    if (years.size() > kManyCategories) axis->setLabelsAngle(-90);
-    return axis;
-}
-
-// A few months get a label each; more are labelled by year, each year's name under its
-// months, so the labels stay readable however long the log.
-QAbstractAxis* monthAxis(const std::vector<PeriodFigures>& months) {
-    if (months.size() <= kManyCategories) {
-        auto* axis = new QBarCategoryAxis;
-        for (const PeriodFigures& month : months) axis->append(toQString(monthKey(month.year, month.month)));
-        axis->setTitleText(QStringLiteral("月份"));
-        return axis;
-    }
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    axis->setStartValue(-0.5);
-    for (std::size_t k = 0; k < months.size(); ++k) {
-        if (k + 1 == months.size() || months[k + 1].year != months[k].year) {
-            axis->append(yearLabel(months[k].year), static_cast<double>(k) + 0.5);
-        }
-    }
-    axis->setRange(-0.5, static_cast<double>(months.size()) - 0.5);
-    axis->setTitleText(QStringLiteral("月份（按年标注）"));
-    axis->setGridLineVisible(false);
+    axis->setRange(design.low, design.high);
+    axis->setTickCount(design.tickCount);
+    axis->setLabelFormat(QString::fromStdString(valueLabelFormat(design.decimals)));
     return axis;
 }
 
@@ -211,7 +173,9 @@ void setUpTable(QTableView& table, const char* objectName) {
     table.horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
 }
 
-Qt::Alignment cellAlignment(bool number) { return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; }
+Qt::Alignment cellAlignment(bool number) {
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
 
 QTableWidgetItem* cell(const QString& text, bool number) {
     auto* item = new QTableWidgetItem(text);
@@ -231,7 +195,8 @@ QStringList toQStrings(const std::vector<std::string>& texts) {
 // log of thousands of months fills its table at once.
 class StatisticsWindow::PeriodRows : public QAbstractTableModel {
 public:
-    PeriodRows(bool months, QObject* parent) : QAbstractTableModel(parent), titles_(toQStrings(periodTitles(months))) {}
+    PeriodRows(bool months, QObject* parent)
+        : QAbstractTableModel(parent), titles_(toQStrings(periodTitles(months))) {}
 
     void setPeriods(const std::vector<PeriodFigures>& periods) {
         beginResetModel();
@@ -252,7 +217,8 @@ public:
         return toQString(texts.at(static_cast<std::size_t>(index.column())));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= titles_.size()) {
             return QAbstractTableModel::headerData(section, orientation, role);
         }
         return titles_.at(section);
@@ -265,12 +231,14 @@ private:
 
 struct StatisticsWindow::ChartPanel {
     QChartView* view = nullptr;
-    QComboBox* period = nullptr;  // 按月 / 按年, on the bar charts only
+    QComboBox* period = nullptr;     // 按月 / 按年, on the bar charts only
+    std::vector<ChartPoint> points;  // every point of a chart over time, before thinning
+    PeriodBars bars;                 // the bars of a chart per period
     bool byYear() const { return period != nullptr && period->currentIndex() == 1; }
 };
 
-StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* followedList, QWidget* parent)
-    : QWidget(parent, Qt::Window), logPath_(std::move(logPath)) {
+StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
+    : QWidget(parent, Qt::Window), read_(std::move(read)) {
     setObjectName(QStringLiteral("statisticsWindow"));
     setWindowTitle(kWindowTitle);
     useWindowFont(*this);
@@ -288,7 +256,8 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
 
     summaryTable_ = new QTableWidget(0, 3);
     setUpTable(*summaryTable_, "figuresTable");
-    summaryTable_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
+    summaryTable_->setHorizontalHeaderLabels(
+        {QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
     yearsTable_ = new QTableView;
     setUpTable(*yearsTable_, "yearsTable");
     yearRows_ = new PeriodRows(false, yearsTable_);
@@ -309,19 +278,26 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     auto* rule = new QLabel(kRuleNote);
     rule->setObjectName(QStringLiteral("ruleNote"));
     rule->setWordWrap(true);
+    auto* average = new QLabel(kAverageNote);
+    average->setObjectName(QStringLiteral("averageNote"));
+    average->setWordWrap(true);
 
     auto* figures = new QVBoxLayout;
     figures->addWidget(notice_);
     figures->addWidget(tabs, 1);
     figures->addWidget(rule);
+    figures->addWidget(average);
     auto* figuresBox = new QWidget;
+    figuresBox->setObjectName(QStringLiteral("figuresBox"));
     figuresBox->setLayout(figures);
     figures->setContentsMargins(0, 0, 0, 0);
-    figuresBox->setMaximumWidth(kFiguresWidth * 2);
+    // The charts take the room; the figures keep what their table needs.
+    figuresBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(charts, 3);
-    layout->addWidget(figuresBox, 1);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(charts, 1);
+    layout->addWidget(figuresBox, 0);
 
     // Closing only hides the window; Ctrl+T shows it again.
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
@@ -329,17 +305,24 @@ StatisticsWindow::StatisticsWindow(std::string logPath, QAbstractItemModel* foll
     }
 
     QSize size(kWindowWidth, kWindowHeight);
-    if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    const QScreen* screen = this->screen();
+    if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
-    centreOnScreen(*this);
-
-    if (followedList != nullptr) {
-        connect(followedList, &QAbstractItemModel::modelReset, this, [this] { followChanges(); });
-        connect(followedList, &QAbstractItemModel::layoutChanged, this, [this] { followChanges(); });
-        connect(followedList, &QAbstractItemModel::rowsInserted, this, [this] { followChanges(); });
-        connect(followedList, &QAbstractItemModel::rowsRemoved, this, [this] { followChanges(); });
-        connect(followedList, &QAbstractItemModel::dataChanged, this, [this] { followChanges(); });
+    if (parent != nullptr && screen != nullptr) {
+        const QRect main = parent->frameGeometry();
+        const QRect room = screen->availableGeometry();
+        // This window's frame is not known before it is shown: take the main window's.
+        const QSize frame = main.size() - parent->geometry().size();
+        const PlaceRect place =
+            placeBeside({main.x(), main.y(), main.width(), main.height()},
+                        {0, 0, size.width() + frame.width(), size.height() + frame.height()},
+                        {room.x(), room.y(), room.width(), room.height()});
+        resize(place.width - frame.width(), place.height - frame.height());
+        move(place.left, place.top);
+    } else {
+        centreOnScreen(*this);
     }
+
     saveFolder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (saveFolder_.isEmpty() || !QDir(saveFolder_).exists()) saveFolder_ = QDir::homePath();
     applyTheme();
@@ -355,14 +338,20 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     panel->view = new QChartView(new QChart);
     panel->view->setObjectName(QString::fromUtf8(design.objectName));
     panel->view->setAccessibleName(design.title);
     panel->view->setRenderHint(QPainter::Antialiasing);
     panel->view->setFocusPolicy(Qt::NoFocus);
     panel->view->setMinimumSize(240, 180);
-    panel->view->chart()->setAnimationOptions(QChart::NoAnimation);
-    panel->view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    QChart& shown = *panel->view->chart();
+    shown.setAnimationOptions(QChart::NoAnimation);
+    shown.legend()->setAlignment(Qt::AlignBottom);
+    // The plot gets the room the chart's default margins would take.
+    shown.setMargins(QMargins(4, 4, 8, 4));
+    shown.layout()->setContentsMargins(0, 0, 0, 0);
+    shown.setBackgroundRoundness(0);
     column->addWidget(panel->view, 1);
 
     auto* row = new QHBoxLayout;
@@ -373,9 +362,8 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         panel->period->addItems({QStringLiteral("按月"), QStringLiteral("按年")});
         panel->period->setToolTip(QStringLiteral("按月或按年显示"));
         panel->period->setAccessibleName(design.title + QStringLiteral("：按月或按年"));
-        connect(panel->period, &QComboBox::currentIndexChanged, this, [this, chart] {
-            drawPerPeriod(chart);
-        });
+        connect(panel->period, &QComboBox::currentIndexChanged, this,
+                [this, chart] { drawPerPeriod(chart); });
         row->addWidget(panel->period);
     }
     for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg")}) {
@@ -394,12 +382,16 @@ StatisticsWindow::ChartPanel& StatisticsWindow::panel(StatisticsChart chart) {
     return *panels_[static_cast<std::size_t>(chart)];
 }
 
-void StatisticsWindow::followChanges() {
+const StatisticsWindow::ChartPanel& StatisticsWindow::panel(StatisticsChart chart) const {
+    return *panels_[static_cast<std::size_t>(chart)];
+}
+
+void StatisticsWindow::logChanged() {
     if (!isVisible()) {
         stale_ = true;
         return;
     }
-    // A refresh changes the list many times over; the log is read once, after it.
+    // A burst of changes is read once, after it.
     if (refreshPending_) return;
     refreshPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -418,15 +410,30 @@ void StatisticsWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) applyTheme();
 }
 
+void StatisticsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Ticks, labels and the thinning of the lines follow the plot's new size.
+    drawLater();
+}
+
+void StatisticsWindow::drawLater() {
+    if (drawPending_) return;
+    drawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        drawPending_ = false;
+        drawCharts();
+    });
+}
+
 void StatisticsWindow::refresh() {
-    std::vector<FuelRecord> entries;
-    if (!readStatisticsEntries(store_, logPath_, entries)) {
-        notice_->setText(kCannotOpen + pathToQString(logPath_));
+    StatisticsEntries read = read_ ? read_() : StatisticsEntries{};
+    if (!read.ok()) {
+        notice_->setText(toQString(read.failure));
         notice_->show();
         return;
     }
     stale_ = false;
-    statistics_ = computeFuelStatistics(entries, fromQDateTime(QDateTime::currentDateTime()));
+    statistics_ = computeFuelStatistics(read.entries, fromQDateTime(QDateTime::currentDateTime()));
     notice_->setText(toQString(kDatesOutOfOrderNotice));
     notice_->setVisible(statistics_.datesOutOfOrder);
     drawCharts();
@@ -434,123 +441,125 @@ void StatisticsWindow::refresh() {
 }
 
 void StatisticsWindow::drawCharts() {
-    drawConsumption();
-    drawPrice();
+    drawOverTime(StatisticsChart::Consumption);
+    drawOverTime(StatisticsChart::Price);
     drawPerPeriod(StatisticsChart::AmountPerMonth);
     drawPerPeriod(StatisticsChart::DistancePerMonth);
 }
 
-void StatisticsWindow::drawConsumption() {
-    const ChartDesign& design = designOf(StatisticsChart::Consumption);
-    QChart& chart = *panel(StatisticsChart::Consumption).view->chart();
+void StatisticsWindow::drawOverTime(StatisticsChart which) {
+    const ChartDesign& design = designOf(which);
+    ChartPanel& shown = panel(which);
+    QChart& chart = *shown.view->chart();
+    const QSizeF plot = plotSize(*shown.view);
     clearChart(chart);
+    const bool consumption = which == StatisticsChart::Consumption;
+    shown.points = consumption ? consumptionPoints(statistics_) : pricePoints(statistics_);
+    const std::vector<ChartPoint>& points = shown.points;
+    chart.setTitle(points.empty() ? design.title + (consumption ? kNoValidInterval : kNoData) : design.title);
+    chart.legend()->setVisible(consumption);
+    if (points.empty()) return;
 
-    // Intervals are formed in stored order; over time they are drawn by date.
-    std::vector<const FullToFullInterval*> valid;
-    for (const FullToFullInterval& interval : statistics_.intervals) {
-        if (interval.valid) valid.push_back(&interval);
-    }
-    std::stable_sort(valid.begin(), valid.end(), [](const FullToFullInterval* a, const FullToFullInterval* b) {
-        return clampDate(a->date) < clampDate(b->date);
-    });
-    chart.setTitle(valid.empty() ? design.title + kNoValidInterval : design.title);
-    if (valid.empty()) return;
-
-    const ChartClock clock;
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(valid.size()));
-    double low = valid.front()->consumption;
+    const TimeAxis time =
+        timeAxisFor(points.front().date, points.back().date, plot.width(), labelMetrics(font()));
+    QList<QPointF> drawn;
+    double low = points.front().y;
     double high = low;
-    for (const FullToFullInterval* interval : valid) {
-        points.append(QPointF(clock.time(interval->date), interval->consumption));
-        low = std::min(low, interval->consumption);
-        high = std::max(high, interval->consumption);
+    for (const ChartPoint& p :
+         reduceToPixelColumns(points, time.first, time.last, static_cast<int>(plot.width()))) {
+        drawn.append(QPointF(p.x, p.y));
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
     }
     auto* line = new QLineSeries;
-    line->setName(QStringLiteral("每次满箱"));
-    line->replace(points);
-    line->setPointsVisible(points.size() <= 200);
+    line->setName(consumption ? QStringLiteral("每次满箱") : design.title);
+    line->replace(drawn);
+    line->setPointsVisible(pointsVisible(points.size(), plot.width()));
+    connect(line, &QLineSeries::hovered, this,
+            [this, which, view = shown.view](const QPointF& at, bool inside) {
+                if (!inside) return QToolTip::hideText();
+                QToolTip::showText(QCursor::pos(), hoverText(which, at.x()), view);
+            });
     chart.addSeries(line);
 
-    auto* average = new QLineSeries;
-    const double mean = statistics_.averageConsumption.value_or(0.0);
-    average->setName(QStringLiteral("平均 %1 升/百公里").arg(toQString(figureText(mean))));
-    average->append(points.front().x(), mean);
-    average->append(points.back().x(), mean);
-    chart.addSeries(average);
-    // After the theme has coloured it: a dashed line that stands out on light and dark.
-    QPen dashed(kAverageLineColour);
-    dashed.setStyle(Qt::DashLine);
-    dashed.setWidth(2);
-    average->setPen(dashed);
-
-    auto* x = timeAxis(clock, valid.front()->date, valid.back()->date);
-    auto* y = valueAxis(design.valueAxis, low, high, false);
-    showOnAxes(chart, x, y, font());
-}
-
-void StatisticsWindow::drawPrice() {
-    const ChartDesign& design = designOf(StatisticsChart::Price);
-    QChart& chart = *panel(StatisticsChart::Price).view->chart();
-    clearChart(chart);
-    const std::vector<PricePoint>& prices = statistics_.prices;
-    chart.setTitle(prices.empty() ? design.title + kNoData : design.title);
-    chart.legend()->hide();
-    if (prices.empty()) return;
-
-    const ChartClock clock;
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(prices.size()));
-    double low = prices.front().price;
-    double high = low;
-    for (const PricePoint& p : prices) {
-        points.append(QPointF(clock.time(p.date), p.price));
-        low = std::min(low, p.price);
-        high = std::max(high, p.price);
+    if (consumption) {
+        auto* average = new QLineSeries;
+        const double mean = statistics_.averageConsumption.value_or(0.0);
+        average->setName(QStringLiteral("平均 %1 升/百公里").arg(toQString(consumptionText(mean))));
+        average->append(points.front().x, mean);
+        average->append(points.back().x, mean);
+        chart.addSeries(average);
+        // After the theme has coloured it: a dashed line that stands out on light and dark.
+        QPen dashed(kAverageLineColour);
+        dashed.setStyle(Qt::DashLine);
+        dashed.setWidth(2);
+        average->setPen(dashed);
     }
-    auto* line = new QLineSeries;
-    line->setName(design.title);
-    line->replace(points);
-    line->setPointsVisible(points.size() <= 200);
-    chart.addSeries(line);
-    auto* x = timeAxis(clock, prices.front().date, prices.back().date);
-    auto* y = valueAxis(design.valueAxis, low, high, false);
-    showOnAxes(chart, x, y, font());
+
+    QCategoryAxis* x = labelledAxis(time.labels, time.first, time.last);
+    x->setObjectName(QStringLiteral("timeAxis"));
+    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, false, plot.height(), font()), font());
 }
 
 void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     const ChartDesign& design = designOf(which);
-    const ChartPanel& shown = panel(which);
+    ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
+    const QSizeF plot = plotSize(*shown.view);
     clearChart(chart);
     const bool byYear = shown.byYear();
-    const std::vector<PeriodFigures>& all = byYear ? statistics_.years : statistics_.months;
-    // Beyond ten years of months a bar is thinner than a pixel: the month view keeps the
-    // latest ten years and says so; the year view and the months table keep them all.
-    const bool cut = !byYear && all.size() > kMostMonthsDrawn;
-    const std::vector<PeriodFigures> periods(
-        cut ? all.end() - static_cast<std::ptrdiff_t>(kMostMonthsDrawn) : all.begin(), all.end());
+    // How many months stay visible comes from the view's width, so both bar charts cut alike.
+    const int narrower = std::min(panel(StatisticsChart::AmountPerMonth).view->width(),
+                                  panel(StatisticsChart::DistancePerMonth).view->width());
+    const double barRoom = std::max(narrower - kValueAxisRoom, 100);
+    shown.bars = periodBars(
+        statistics_, byYear,
+        which == StatisticsChart::AmountPerMonth ? BarFigure::Amount : BarFigure::Distance, barRoom);
+    const PeriodBars& bars = shown.bars;
+    // The year view and the months table keep every period; a long month view says it is cut.
     QString title = byYear ? design.yearTitle : design.title;
-    if (cut) title += kLatestMonthsOnly;
-    chart.setTitle(periods.empty() ? title + kNoData : title);
+    if (bars.cut) title += kLatestMonthsOnly.arg(bars.periods.size());
+    chart.setTitle(bars.periods.empty() ? title + kNoData : title);
     chart.legend()->hide();
-    if (periods.empty()) return;
+    if (bars.periods.empty()) return;
 
     auto* set = new QBarSet(title);
     double low = 0;
     double high = 0;
-    for (const PeriodFigures& period : periods) {
-        const double value = which == StatisticsChart::AmountPerMonth ? period.amount : period.distance;
+    for (double value : bars.values) {
         *set << value;
         low = std::min(low, value);
         high = std::max(high, value);
     }
+    connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
+        if (!inside) return QToolTip::hideText();
+        QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
+    });
     auto* series = new QBarSeries;
+    series->setBarWidth(kBarWidth);
     series->append(set);
     chart.addSeries(series);
-    QAbstractAxis* x = byYear ? yearAxis(periods) : monthAxis(periods);
-    auto* y = valueAxis(design.valueAxis, low, high, true);
-    showOnAxes(chart, x, y, font());
+    const double last = static_cast<double>(bars.periods.size()) - 0.5;
+    QCategoryAxis* x =
+        labelledAxis(periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5, last);
+    x->setObjectName(QStringLiteral("periodAxis"));
+    x->setGridLineVisible(false);
+    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, true, plot.height(), font()), font());
+}
+
+QString StatisticsWindow::hoverText(StatisticsChart which, double x) const {
+    const ChartPanel& shown = panel(which);
+    const ChartValue value = designOf(which).value;
+    if (which == StatisticsChart::Consumption || which == StatisticsChart::Price) {
+        const std::optional<std::size_t> nearest = nearestPoint(shown.points, x);
+        if (!nearest) return QString();
+        const ChartPoint& point = shown.points[*nearest];
+        return toQString(pointTipText(point.date, point.y, value));
+    }
+    const double index = std::round(x);
+    if (!(index >= 0 && index < static_cast<double>(shown.bars.periods.size()))) return QString();
+    const auto k = static_cast<std::size_t>(index);
+    return toQString(barTipText(shown.bars.periods[k], shown.bars.values[k], value));
 }
 
 void StatisticsWindow::fillTables() {
@@ -590,7 +599,8 @@ void StatisticsWindow::applyTheme() {
 QString StatisticsWindow::defaultFileName(StatisticsChart chart, const QString& suffix) const {
     const ChartDesign& design = designOf(chart);
     const bool byYear = panels_[static_cast<std::size_t>(chart)]->byYear();
-    const QString name = design.yearTitle.isEmpty() ? design.shortName : (byYear ? design.yearTitle : design.title);
+    const QString name =
+        design.yearTitle.isEmpty() ? design.shortName : (byYear ? design.yearTitle : design.title);
     const QString today = QString::fromStdString(dayKey(fromQDateTime(QDateTime::currentDateTime())));
     return name + QLatin1Char('-') + today + QLatin1Char('.') + suffix;
 }
@@ -616,8 +626,8 @@ bool StatisticsWindow::saveChart(StatisticsChart chart, const QString& path) {
 void StatisticsWindow::askAndSave(StatisticsChart chart, const QString& suffix) {
     const QString filter = suffix == QStringLiteral("svg") ? QStringLiteral("SVG 图像 (*.svg)")
                                                            : QStringLiteral("PNG 图像 (*.png)");
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"),
-                                                QDir(saveFolder_).filePath(defaultFileName(chart, suffix)), filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存图表"), QDir(saveFolder_).filePath(defaultFileName(chart, suffix)), filter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0) path += QLatin1Char('.') + suffix;
     saveFolder_ = QFileInfo(path).absolutePath();

@@ -1,19 +1,19 @@
 // The statistics window: four charts over the log and the figures beside them. Not
-// modal; it re-reads the log whenever the main list is rebuilt.
+// modal. It only draws: its entries come through a reader the program hands in, and what
+// the charts show is decided in stats/.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <string>
+#include <vector>
 
+#include "stats/chart_series.h"
 #include "stats/fuel_statistics.h"
-#include "store/fuel_log_store.h"
+#include "stats/statistics_source.h"
 
-class QAbstractItemModel;
 class QChartView;
-class QComboBox;
 class QLabel;
 class QTableView;
 class QTableWidget;
@@ -29,13 +29,16 @@ class StatisticsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // `logPath` is file-system bytes. `followedList` is the main list's model: any change
-    // to it (a refresh is a reset) re-reads the log once the events of that change are done.
-    StatisticsWindow(std::string logPath, QAbstractItemModel* followedList, QWidget* parent = nullptr);
+    // `read` gives the entries whenever the window redraws. Made with a parent window, it
+    // opens beside that window.
+    explicit StatisticsWindow(StatisticsReader read, QWidget* parent = nullptr);
     ~StatisticsWindow() override;
 
-    // Reads the log and redraws everything now. A log that cannot be opened is said in
-    // the window, and the figures shown before stay.
+    // The log's entries changed: shown, the window reads them once the events of that
+    // change are done; hidden, when it is next shown.
+    void logChanged();
+    // Reads the entries and redraws everything now. When they cannot be read the window
+    // says why, and the figures shown before stay.
     void refresh();
     const FuelStatistics& statistics() const { return statistics_; }
 
@@ -44,29 +47,33 @@ public:
     // Writes the chart as it is shown: SVG when the path ends in ".svg", else PNG. False
     // when the file could not be written.
     bool saveChart(StatisticsChart chart, const QString& path);
+    // The text the mouse shows over a chart at a place in the chart's own coordinates
+    // (a chart day or a bar's index); empty where there is no point or bar.
+    QString hoverText(StatisticsChart chart, double x) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct ChartPanel;
     class PeriodRows;
     QWidget* makePanel(StatisticsChart chart);
-    void followChanges();
     void drawCharts();
-    void drawConsumption();
-    void drawPrice();
+    void drawLater();
+    void drawOverTime(StatisticsChart chart);
     void drawPerPeriod(StatisticsChart chart);
     void fillTables();
     void applyTheme();
     void askAndSave(StatisticsChart chart, const QString& suffix);
     ChartPanel& panel(StatisticsChart chart);
+    const ChartPanel& panel(StatisticsChart chart) const;
 
-    std::string logPath_;
-    FuelLogStore store_;
+    StatisticsReader read_;
     FuelStatistics statistics_;
     bool refreshPending_ = false;
+    bool drawPending_ = false;
     bool stale_ = true;  // the log changed while the window was hidden
     QLabel* notice_ = nullptr;
     QTableWidget* summaryTable_ = nullptr;

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tankora {
+
+struct FuelRecord;
 
 enum class MessageIcon { Information, Error };
 enum class MessageButtons { Ok, YesNo };  // Yes/No has Yes as the default button
@@ -112,6 +117,18 @@ public:
     virtual Label& summaryLabel(int labelNumber) = 0;  // 透明标签1 … 透明标签8
     virtual LinkControl& reportLink() = 0;             // 超级链接框1
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop
+
+    // A window that follows the log (the statistics) is handed the entries each refresh of
+    // the list has just read, in stored order, so that it need not read the log again.
+    using EntriesFollower = std::function<void(const std::vector<FuelRecord>& entries)>;
+    void followEntries(EntriesFollower follower) { follower_ = std::move(follower); }
+    bool entriesFollowed() const { return static_cast<bool>(follower_); }
+    void tellEntriesRead(const std::vector<FuelRecord>& entries) const {
+        if (follower_) follower_(entries);
+    }
+
+private:
+    EntriesFollower follower_;
 };
 
 enum class EntryBox { Odometer, UnitPrice, Amount, Litres };  // 编辑框2, 编辑框4, 编辑框6, 编辑框5

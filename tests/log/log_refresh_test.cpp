@@ -60,6 +60,26 @@ TEST_F(RefreshTest, EmptyLogGivesEmptyListAndClosesTheStore) {
     EXPECT_FALSE(store.isOpen());
 }
 
+// A window that follows the log gets what the refresh read, so it need not read again.
+TEST_F(RefreshTest, AFollowingWindowIsHandedTheEntriesJustRead) {
+    log.add({entry(kMarch7Date, 1000, 40, 300), entry(kMarch7Date + 8, 1400, 30, 240, false)});
+    std::vector<std::vector<FuelRecord>> handed;
+    window.followEntries([&handed](const std::vector<FuelRecord>& entries) { handed.push_back(entries); });
+    refresh();
+    ASSERT_EQ(handed.size(), 1u);
+    ASSERT_EQ(handed[0].size(), 2u);
+    EXPECT_EQ(handed[0][1].serial, 2);
+    EXPECT_EQ(handed[0][1].date, kMarch7Date + 8);
+    EXPECT_EQ(handed[0][1].odometer, 1400);
+    EXPECT_EQ(handed[0][1].litres, 30);
+    EXPECT_EQ(handed[0][1].amount, 240);
+    EXPECT_FALSE(handed[0][1].fullTank);
+
+    // A refresh that cannot open the log hands nothing.
+    refreshLog(log.path() + ".missing", store, window, messages);
+    EXPECT_EQ(handed.size(), 1u);
+}
+
 TEST_F(RefreshTest, SingleEntryRowTexts) {
     FuelRecord only = entry(kMarch7Date + 0.75, 1000, 40, 200);
     only.fuelType = "97";

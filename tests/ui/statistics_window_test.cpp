@@ -8,7 +8,6 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -17,14 +16,21 @@
 #include <QLineSeries>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
+#include <QValueAxis>
 
 #include "log/log_refresh.h"
 #include "log/test_log_file.h"
+#include "stats/chart_axes.h"
+#include "stats/statistics_entries.h"
 #include "stats/statistics_texts.h"
 #include "support/fake_toolkit.h"
+#include "ui/gbk_qt.h"
 #include "ui/qt_controls.h"
 #include "ui/qt_main_window.h"
 #include "window_checks.h"
@@ -39,8 +45,8 @@ constexpr double kJan20_2025 = 45677.0;
 
 // Three intervals of 7.5, 8.75 and 8 L/100 km: 105 L over 1300 km on average.
 std::vector<FuelRecord> fourFills() {
-    return {entry(kDec20_2024, 1000, 40, 300), entry(kDec28_2024, 1400, 30, 240), entry(kJan05_2025, 1800, 35, 280),
-            entry(kJan20_2025, 2300, 40, 330)};
+    return {entry(kDec20_2024, 1000, 40, 300), entry(kDec28_2024, 1400, 30, 240),
+            entry(kJan05_2025, 1800, 35, 280), entry(kJan20_2025, 2300, 40, 330)};
 }
 
 QChart& chartNamed(QWidget& window, const char* name) {
@@ -54,15 +60,38 @@ std::pair<QString, QString> figure(QWidget& window, const QString& caption) {
     auto* table = window.findChild<QTableWidget*>(QStringLiteral("figuresTable"));
     if (table == nullptr) return {};
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == caption) return {table->item(row, 1)->text(), table->item(row, 2)->text()};
+        if (table->item(row, 0)->text() == caption)
+            return {table->item(row, 1)->text(), table->item(row, 2)->text()};
     }
     return {};
 }
 
+QStringList axisLabels(QChart& chart) {
+    auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).at(0));
+    return axis == nullptr ? QStringList() : axis->categoriesLabels();
+}
+
 class StatisticsWindowTest : public ::testing::Test {
 protected:
-    void open() {
-        window = std::make_unique<StatisticsWindow>(log.path(), mainWindow.logListModel());
+    // As the program wires it: the entries the main list's refresh read, else one read of
+    // the log; every refresh tells the window.
+    StatisticsReader reader() {
+        return [this]() -> StatisticsEntries {
+            ++reads;
+            if (entriesRead) return {*entriesRead, std::string()};
+            FuelLogStore own;
+            ++logReads;
+            return readStatisticsEntries(own, log.path());
+        };
+    }
+    void SetUp() override {
+        mainWindow.view().followEntries([this](const std::vector<FuelRecord>& entries) {
+            entriesRead = entries;
+            if (window) window->logChanged();
+        });
+    }
+    void open(QWidget* parent = nullptr) {
+        window = std::make_unique<StatisticsWindow>(reader(), parent);
         window->show();
         QApplication::processEvents();
     }
@@ -77,6 +106,9 @@ protected:
     FakeMessageBoxes messages;
     IgnoredMainWindowEvents events;
     QtMainWindow mainWindow{events};
+    std::optional<std::vector<FuelRecord>> entriesRead;
+    int reads = 0;
+    int logReads = 0;
     std::unique_ptr<StatisticsWindow> window;
 };
 
@@ -94,7 +126,13 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     ASSERT_EQ(intervals->count(), 3);
     EXPECT_DOUBLE_EQ(intervals->at(0).y(), 7.5);
     EXPECT_DOUBLE_EQ(intervals->at(1).y(), 8.75);
-    EXPECT_EQ(consumption.axes(Qt::Horizontal).at(0)->type(), QAbstractAxis::AxisTypeDateTime);
+    EXPECT_EQ(consumption.axes(Qt::Horizontal).at(0)->type(), QAbstractAxis::AxisTypeCategory);
+    // Plain numbers on the value axes, never an exponent.
+    for (const char* name : {"consumptionChart", "priceChart", "amountChart", "distanceChart"}) {
+        auto* values = qobject_cast<QValueAxis*>(chartNamed(*window, name).axes(Qt::Vertical).at(0));
+        ASSERT_NE(values, nullptr) << name;
+        EXPECT_TRUE(values->labelFormat().endsWith(QLatin1Char('f'))) << name;
+    }
     EXPECT_EQ(consumption.axes(Qt::Vertical).at(0)->titleText(), QStringLiteral("油耗（升/百公里）"));
     auto* average = qobject_cast<QLineSeries*>(consumption.series()[1]);
     EXPECT_DOUBLE_EQ(average->at(0).y(), 105.0 / 1300 * 100);
@@ -121,9 +159,12 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     EXPECT_DOUBLE_EQ(kilometres->at(0), 400);
     EXPECT_DOUBLE_EQ(kilometres->at(1), 900);
 
-    EXPECT_EQ(figure(*window, QStringLiteral("平均油耗")), std::make_pair(QStringLiteral("8.08"), QStringLiteral("升/百公里")));
-    EXPECT_EQ(figure(*window, QStringLiteral("有效满箱区间")), std::make_pair(QStringLiteral("3"), QStringLiteral("个")));
-    EXPECT_EQ(figure(*window, QStringLiteral("总油费")), std::make_pair(QStringLiteral("1150"), QStringLiteral("元")));
+    EXPECT_EQ(figure(*window, QStringLiteral("平均油耗")),
+              std::make_pair(QStringLiteral("8.08"), QStringLiteral("升/百公里")));
+    EXPECT_EQ(figure(*window, QStringLiteral("有效满箱区间")),
+              std::make_pair(QStringLiteral("3"), QStringLiteral("个")));
+    EXPECT_EQ(figure(*window, QStringLiteral("总油费")),
+              std::make_pair(QStringLiteral("1150"), QStringLiteral("元")));
     const QAbstractItemModel* months = findControl<QTableView>(*window, "monthsTable")->model();
     ASSERT_EQ(months->rowCount(), 2);
     EXPECT_EQ(months->index(1, 0).data().toString(), QStringLiteral("2025年1月"));
@@ -140,7 +181,7 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
               QStringLiteral("每月里程 保存为 PNG…"));
 }
 
-TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDrawn) {
+TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestThatStayVisibleDrawn) {
     // A full fill about every month for ten years and more, from January 2010 (day 40179).
     std::vector<FuelRecord> entries;
     for (int month = 0; month < 130; ++month) {
@@ -149,12 +190,21 @@ TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDraw
     log.add(entries);
     open();
     QChart& amount = chartNamed(*window, "amountChart");
-    EXPECT_EQ(amount.title(), QStringLiteral("每月油费（最近120个月）"));
-    EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 120);
-    auto* byYear = qobject_cast<QCategoryAxis*>(amount.axes(Qt::Horizontal).at(0));
-    ASSERT_NE(byYear, nullptr);
-    EXPECT_EQ(byYear->categoriesLabels().first(), QStringLiteral("2010"));
-    EXPECT_EQ(byYear->categoriesLabels().last(), QStringLiteral("2020"));
+    const int bars = qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count();
+    EXPECT_GE(bars, 12);
+    EXPECT_LE(bars, 120);
+    EXPECT_EQ(amount.title(), QStringLiteral("每月油费（最近%1个月）").arg(bars));
+    // The two bar charts cut alike.
+    EXPECT_EQ(qobject_cast<QBarSeries*>(chartNamed(*window, "distanceChart").series().at(0))
+                  ->barSets()
+                  .at(0)
+                  ->count(),
+              bars);
+    const QStringList years = axisLabels(amount);
+    ASSERT_GE(years.size(), 2);
+    for (const QString& label : years)
+        EXPECT_TRUE(label.endsWith(QStringLiteral("年"))) << label.toStdString();
+    EXPECT_EQ(years.last(), QStringLiteral("2020年"));
     // The table keeps every month.
     const int monthRows = findControl<QTableView>(*window, "monthsTable")->model()->rowCount();
     EXPECT_GT(monthRows, 120);
@@ -163,20 +213,60 @@ TEST_F(StatisticsWindowTest, ManyMonthsAreLabelledByYearAndTheLatestTenYearsDraw
     findControl<QComboBox>(*window, "amountChartPeriod")->setCurrentIndex(1);
     EXPECT_EQ(amount.title(), QStringLiteral("每年油费"));
     EXPECT_EQ(qobject_cast<QBarSeries*>(amount.series().at(0))->barSets().at(0)->count(), 11);
+    for (const QString& label : axisLabels(amount)) EXPECT_TRUE(label.endsWith(QStringLiteral("年")));
 }
 
 TEST_F(StatisticsWindowTest, TimeAxisShowsTheDayWhenTheLogSpansLessThanHalfAYear) {
     log.add(fourFills());  // one month
+    refreshMainList();
     open();
-    auto* shortSpan = qobject_cast<QDateTimeAxis*>(chartNamed(*window, "priceChart").axes(Qt::Horizontal).at(0));
-    ASSERT_NE(shortSpan, nullptr);
-    EXPECT_EQ(shortSpan->format(), QStringLiteral("yyyy-MM-dd"));
+    const QStringList days = axisLabels(chartNamed(*window, "priceChart"));
+    ASSERT_FALSE(days.isEmpty());
+    for (const QString& label : days) EXPECT_TRUE(label.contains(QRegularExpression("^\\d\\d-\\d\\d$")));
+    EXPECT_TRUE(days.contains(QStringLiteral("01-05")) || days.contains(QStringLiteral("12-28")) ||
+                days.contains(QStringLiteral("01-12")));
 
     log.add({entry(kJan20_2025 + 400, 9000, 40, 330)});
     refreshMainList();
-    auto* longSpan = qobject_cast<QDateTimeAxis*>(chartNamed(*window, "priceChart").axes(Qt::Horizontal).at(0));
-    ASSERT_NE(longSpan, nullptr);
-    EXPECT_EQ(longSpan->format(), QStringLiteral("yyyy-MM"));
+    const QStringList months = axisLabels(chartNamed(*window, "priceChart"));
+    ASSERT_FALSE(months.isEmpty());
+    EXPECT_TRUE(months.first().startsWith(QStringLiteral("25-")));
+}
+
+TEST_F(StatisticsWindowTest, LongLinesAreThinnedToTwoPointsPerPixelColumnWithTheValueOnHover) {
+    std::vector<FuelRecord> entries;
+    for (int k = 0; k < 3000; ++k)
+        entries.push_back(entry(40179 + k * 2.0, 10000 + 300.0 * k, 20 + k % 7, 150 + k % 11));
+    log.add(entries);
+    open();
+    QChart& price = chartNamed(*window, "priceChart");
+    const int drawn = qobject_cast<QLineSeries*>(price.series().at(0))->count();
+    EXPECT_LT(drawn, 3000);
+    EXPECT_LE(drawn, 2 * static_cast<int>(price.plotArea().width()) + 2);
+    QChart& consumption = chartNamed(*window, "consumptionChart");
+    EXPECT_LE(qobject_cast<QLineSeries*>(consumption.series().at(0))->count(),
+              2 * static_cast<int>(consumption.plotArea().width()) + 2);
+
+    // The value and date under the mouse come from every point, not only the drawn ones.
+    EXPECT_EQ(window->hoverText(StatisticsChart::Price, chartDay(40179 + 2.0)),
+              QStringLiteral("2010-01-03：7.19 元/升"));  // 151 yuan / 21 L
+    EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 0).contains(QStringLiteral("元")));
+    EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 1e6).isEmpty());
+}
+
+TEST_F(StatisticsWindowTest, HoveringABarShowsItsMonthAndValue) {
+    log.add(fourFills());
+    open();
+    QChartView& view = *findControl<QChartView>(*window, "amountChart");
+    QChart& amount = *view.chart();
+    // The middle of the second bar (January 2025: 610 yuan), in the view's pixels.
+    const QPointF inChart = amount.mapToPosition(QPointF(1, 300), amount.series().at(0));
+    const QPoint at = view.mapFromScene(amount.mapToScene(inChart));
+    QTest::mouseMove(view.viewport(), at - QPoint(3, 0));
+    QTest::mouseMove(view.viewport(), at);
+    QApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("2025年1月：610 元"));
 }
 
 TEST_F(StatisticsWindowTest, EmptyLogSaysSoWithoutNumbersThatMeanNothing) {
@@ -200,7 +290,7 @@ TEST_F(StatisticsWindowTest, DatesOutOfOrderAreSaidInTheWindow) {
     EXPECT_TRUE(notice->text().contains(QStringLiteral("按月、按年的数字依日期归组")));
 }
 
-TEST_F(StatisticsWindowTest, FollowsTheMainListAndSaysWhenTheLogCannotBeRead) {
+TEST_F(StatisticsWindowTest, FollowsTheMainListWithoutReadingTheLogAgain) {
     log.add(fourFills());
     refreshMainList();
     open();
@@ -210,8 +300,9 @@ TEST_F(StatisticsWindowTest, FollowsTheMainListAndSaysWhenTheLogCannotBeRead) {
     refreshMainList();
     EXPECT_EQ(window->statistics().entries, 5u);
     EXPECT_EQ(figure(*window, QStringLiteral("记录条数")).first, QStringLiteral("5"));
+    EXPECT_EQ(logReads, 0);  // every time the entries the refresh had read
 
-    // Hidden, it waits; shown again, it reads what changed meanwhile.
+    // Hidden, it waits; shown again, it takes what changed meanwhile.
     window->hide();
     log.add({entry(kJan20_2025 + 20, 3300, 40, 320)});
     refreshMainList();
@@ -219,14 +310,39 @@ TEST_F(StatisticsWindowTest, FollowsTheMainListAndSaysWhenTheLogCannotBeRead) {
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->statistics().entries, 6u);
+    EXPECT_EQ(logReads, 0);
+}
+
+TEST_F(StatisticsWindowTest, OnItsOwnItReadsTheLogOnceAndSaysWhenItCannot) {
+    log.add(fourFills());
+    open();
+    EXPECT_EQ(logReads, 1);
+    EXPECT_EQ(window->statistics().entries, 4u);
 
     // A log that went away: said in the window, the last figures stay.
-    ASSERT_TRUE(QFile::rename(QString::fromStdString(log.path()), QString::fromStdString(log.path() + ".away")));
+    ASSERT_TRUE(
+        QFile::rename(QString::fromStdString(log.path()), QString::fromStdString(log.path() + ".away")));
     window->refresh();
     auto* notice = findControl<QLabel>(*window, "orderNotice");
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("无法打开记录文件")));
-    EXPECT_EQ(window->statistics().entries, 6u);
+    EXPECT_EQ(notice->text(), toQString(logOpenFailureText(StoreFailure::CannotOpen)));
+    EXPECT_EQ(window->statistics().entries, 4u);
+}
+
+TEST_F(StatisticsWindowTest, SaysWhyItsAverageDiffersAndOpensBesideTheMainWindow) {
+    const QString note = findControl<QLabel>((open(), *window), "averageNote")->text();
+    EXPECT_TRUE(note.contains(QStringLiteral("主窗口")));
+    EXPECT_TRUE(note.contains(QStringLiteral("满箱区间")));
+    window.reset();
+
+    mainWindow.open();
+    QApplication::processEvents();
+    open(&mainWindow);
+    const QRect main = mainWindow.frameGeometry();
+    const QRect shown = window->frameGeometry();
+    EXPECT_FALSE(shown.contains(main))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    window.reset();  // before the main window that owns it
 }
 
 TEST_F(StatisticsWindowTest, SavesEveryChartAsPngAndSvg) {
@@ -251,8 +367,8 @@ TEST_F(StatisticsWindowTest, SavesEveryChartAsPngAndSvg) {
         EXPECT_TRUE(renderer.isValid());
         EXPECT_GT(renderer.defaultSize().width(), 100);
     }
-    EXPECT_FALSE(window->saveChart(StatisticsChart::Price, QString::fromStdString(log.folder().string() +
-                                                                                  "/no-such-folder/price.png")));
+    EXPECT_FALSE(window->saveChart(
+        StatisticsChart::Price, QString::fromStdString(log.folder().string() + "/no-such-folder/price.png")));
 }
 
 TEST_F(StatisticsWindowTest, DarkPaletteGivesDarkChartsAndTheIconComesFromTheMainWindow) {
@@ -260,7 +376,7 @@ TEST_F(StatisticsWindowTest, DarkPaletteGivesDarkChartsAndTheIconComesFromTheMai
     pixels.fill(Qt::red);
     mainWindow.setWindowIcon(QIcon(pixels));
     log.add(fourFills());
-    window = std::make_unique<StatisticsWindow>(log.path(), mainWindow.logListModel(), &mainWindow);
+    window = std::make_unique<StatisticsWindow>(reader(), &mainWindow);
     window->show();
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_FALSE(window->isModal());
