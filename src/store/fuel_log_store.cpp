@@ -493,12 +493,13 @@ bool FuelLogStore::Impl::removePurgeLeftovers(std::int32_t storedRecords) {
         if (scan.leftovers.empty()) break;
         if (!keepCopyBeforeChange("repair")) return false;
         std::size_t next = 0;
-        const CompactionResult result = compactRecords(
-            {*file, dataStart, recordLength}, storedRecords, [&](std::int64_t index, const std::uint8_t*) {
-                if (next >= scan.leftovers.size() || scan.leftovers[next] != index) return false;
-                ++next;
-                return true;
-            });
+        const CompactionResult result =
+            compactRecords({*file, dataStart, recordLength}, storedRecords,
+                           [&](std::int64_t index, const std::uint8_t*) {
+                               if (next >= scan.leftovers.size() || scan.leftovers[next] != index) return false;
+                               ++next;
+                               return true;
+                           });
         if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
         storedRecords = static_cast<std::int32_t>(result.kept);
         // The moves go to the disk before the lowered count. A failing sync does not stop
@@ -550,15 +551,14 @@ bool FuelLogStore::Impl::dropMarkedRecords() {
     // A data area shorter than its count is refused before anything moves.
     if (fileLength < recordStart(storedRecords)) return fail(StoreFailure::ShortRead);
     bool copyTried = false;
-    const CompactionResult result = compactRecords({*file, dataStart, recordLength}, storedRecords,
-                                                   [&](std::int64_t, const std::uint8_t* record) {
-                                                       if (loadInt32(record + kRecordIdOffset) >= 0)
-                                                           return false;
-                                                       if (!copyTried)
-                                                           keep(KeptCopyKind::BeforeChange, "purge");
-                                                       copyTried = true;
-                                                       return true;
-                                                   });
+    const CompactionResult result =
+        compactRecords({*file, dataStart, recordLength}, storedRecords,
+                       [&](std::int64_t, const std::uint8_t* record) {
+                           if (loadInt32(record + kRecordIdOffset) >= 0) return false;
+                           if (!copyTried) keep(KeptCopyKind::BeforeChange, "purge");
+                           copyTried = true;
+                           return true;
+                       });
     // Stopped part-way, the file holds copies of moved records; the next open removes them.
     if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
     if (result.dropped == 0) return true;
