@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "log/field_reading.h"
+#include "log/entry_reader.h"
 #include "log/log_database.h"
 #include "log/log_summary.h"
 #include "log/log_texts.h"
@@ -64,19 +64,11 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
 
     const std::int32_t n = store.recordCount();
     list.expectRows(n);
-    for (std::int64_t i = 1; i <= n; ++i) {
-        store.writeField(kSerialField, FieldValue::ofInteger(static_cast<std::int32_t>(i)));
-        FuelRecord entry;
-        entry.serial = readIntegerField(store, kSerialField);
-        entry.date = readDateField(store, kDateField);
-        entry.odometer = readRealField(store, kOdometerField);
-        entry.litres = readRealField(store, kLitresField);
-        entry.fuelType = readTextField(store, kFuelTypeField);
-        entry.amount = readRealField(store, kAmountField);
-        entry.fullTank = readLogicalField(store, kFullTankField);
-        // Not shown, but read: a log whose field 9 is no number must meet the fatal rule.
-        entry.consumptionEstimate = readRealField(store, kConsumptionEstimateField);
-
+    // Each record under one hold of its lock; its serial is written only when it is not
+    // its position already, so a refresh of a log in order writes nothing.
+    EntryReader reader(store, n, kListFields, Serials::Renumber);
+    for (FuelRecord entry; reader.next(entry);) {
+        const std::int64_t i = reader.recordNumber();
         if (i == 1) {
             summary.firstDate = entry.date;
             entry.distance = kUnknownDistanceMarker;
@@ -104,7 +96,6 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
             previousFullTank = entry.fullTank;
         }
         appendEntryRow(list, entry);
-        store.skip(1);
     }
     list.endBatch();
     closeLogDatabase(store, databasePath);
