@@ -1,0 +1,152 @@
+// What a user waits for, at 500 and 3,000 entries: the real main window shown on the
+// platform this runs on (run it under Xvfb: an X server), the action done as the
+// program does it, and the time until the window has painted again. The entry dialog
+// and the question box are played by the fake toolkit (its dialog types, answers and
+// presses OK at once), so the figure is the program's own work, not the user's.
+//   add:    OK of the entry dialog (checks, append, refresh) until the list repainted;
+//   delete: the middle row selected, Delete answered Yes (search, mark, the kept copy,
+//           purge, refresh) until the list repainted.
+// Each is paired in the same iteration, order alternating, with a bare two-sync write
+// (bench_log.h) in the same folder; medians of the pairs, with the spread (the 10th and
+// 90th percentiles of the pairs' ratios).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTableView>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_log.h"
+#include "entry/entry_commands.h"
+#include "log/log_refresh.h"
+#include "qt_benchmark_main.h"
+#include "support/fake_toolkit.h"
+#include "ui/qt_main_window.h"
+
+namespace tankora::bench {
+namespace {
+
+constexpr double kPaintPatienceSeconds = 30.0;
+
+// Handles events until `widget` has been painted.
+void waitForPaint(QWidget& widget) {
+    struct Watch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted = true;
+            return false;
+        }
+    } watch;
+    widget.installEventFilter(&watch);
+    const double start = wallSeconds();
+    while (!watch.painted) {
+        QApplication::processEvents();
+        if (wallSeconds() - start > kPaintPatienceSeconds) throw std::runtime_error("never painted");
+    }
+    widget.removeEventFilter(&watch);
+}
+
+void reportPairs(benchmark::State& state, const std::vector<double>& actionMs,
+                 const std::vector<double>& bareMs, const std::vector<double>& ratios) {
+    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["action_ms"] = median(actionMs);
+    state.counters["bare2_ms"] = median(bareMs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_p10"] = percentile(ratios, 0.1);
+    state.counters["ratio_p90"] = percentile(ratios, 0.9);
+}
+
+// The main window on its own log, with the entry commands wired as the program wires them.
+struct Desk {
+    explicit Desk(std::int64_t entries) {
+        growLogFile(grown, entries);
+        window.open();
+        toolkit.script = [](testing::FakeEntryDialog& dialog, EntryDialogEvents& events) {
+            dialog.datePicker.setValue(45000.5);
+            for (auto& [box, text] :
+                 {std::pair{EntryBox::Odometer, "999999"}, std::pair{EntryBox::UnitPrice, "7.27"},
+                  std::pair{EntryBox::Amount, "300"}}) {
+                for (testing::FakeEditBox& b : dialog.boxes) b.focused = false;
+                dialog.edit(box).type(text);
+            }
+            events.okClicked(dialog);
+        };
+    }
+    // The log as grown, listed and painted: where every action starts.
+    void reset() {
+        copyLogFile(grown, path);
+        refreshLog(path, store, window.view(), toolkit);
+        waitForPaint(*list());
+    }
+    QWidget* list() {
+        auto* table = window.findChild<QTableView*>(QStringLiteral("超级列表框1"));
+        if (table == nullptr) throw std::runtime_error("no list");
+        return table->viewport();
+    }
+    QTableView* table() { return window.findChild<QTableView*>(QStringLiteral("超级列表框1")); }
+
+    TempFolder folder;
+    std::string grown = folder.file("grown.mdb");
+    std::string path = folder.file("car.mdb");
+    std::string bare = folder.file("bare.dat");
+    EntryMode entryMode;
+    FuelLogStore store;
+    testing::FakeSettings settings;
+    testing::FakeToolkit toolkit;
+    testing::IgnoredMainWindowEvents events;
+    QtMainWindow window{events};
+    EntryContext context{entryMode, path, store, settings, toolkit, window.view()};
+};
+
+template <typename Action>
+void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action) {
+    std::vector<double> actionMs, bareMs, ratios;
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.reset();
+        state.ResumeTiming();
+        const bool actionFirst = state.iterations() % 2 == 0;
+        double bareSeconds = actionFirst ? 0 : bareTwoSyncAppend(desk.bare);
+        const double start = wallSeconds();
+        action();
+        waitForPaint(*desk.list());
+        const double actionSeconds = wallSeconds() - start;
+        if (actionFirst) bareSeconds = bareTwoSyncAppend(desk.bare);
+        state.SetIterationTime(actionSeconds);
+        actionMs.push_back(1e3 * actionSeconds);
+        bareMs.push_back(1e3 * bareSeconds);
+        ratios.push_back(actionSeconds / bareSeconds);
+    }
+    reportPairs(state, actionMs, bareMs, ratios);
+}
+
+void BM_Add(benchmark::State& state) {
+    Desk desk(state.range(0));
+    pairWithBareWrite(state, desk, [&] {
+        addEntry(desk.context);
+        if (desk.window.view().logList().rowCount() != state.range(0) + 1)
+            throw std::runtime_error("not added");
+    });
+}
+BENCHMARK(BM_Add)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Delete(benchmark::State& state) {
+    Desk desk(state.range(0));
+    pairWithBareWrite(state, desk, [&] {
+        desk.table()->selectRow(static_cast<int>(state.range(0) / 2));
+        deleteEntry(desk.context);
+        if (desk.window.view().logList().rowCount() != state.range(0) - 1)
+            throw std::runtime_error("not deleted");
+    });
+}
+BENCHMARK(BM_Delete)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tankora::bench
+
+int main(int argc, char** argv) { return tankora::bench::runBenchmarksInQtApplication(argc, argv); }
