@@ -217,6 +217,37 @@ inline double bareTwoSyncAppend(const std::string& path) {
     return wallSeconds() - start;
 }
 
+// The disk's sync time decides every durable-write ratio: a sync takes 0.3 ms at one
+// moment and 4 to 10 ms at another on a shared disk. So the pairs are told apart by the
+// regime they ran in, read from a reference made of syncs (`syncMs`, per pair): fast when
+// one sync took under kFastSyncMs, slow otherwise; each regime's median ratio is given.
+inline constexpr double kFastSyncMs = 1.0;
+
+inline void regimeCounters(benchmark::State& state, const std::vector<double>& syncMs,
+                           const std::vector<double>& ratios) {
+    std::vector<double> fast, slow;
+    for (std::size_t i = 0; i < ratios.size() && i < syncMs.size(); ++i)
+        (syncMs[i] < kFastSyncMs ? fast : slow).push_back(ratios[i]);
+    state.counters["fast_sync_pairs"] = static_cast<double>(fast.size());
+    state.counters["fast_sync_ratio"] = median(fast);
+    state.counters["slow_sync_pairs"] = static_cast<double>(slow.size());
+    state.counters["slow_sync_ratio"] = median(slow);
+}
+
+// One sync of a small write to `path`: the regime the pair beside it ran in.
+inline double syncProbe(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const std::uint8_t bytes[8] = {};
+    const double start = wallSeconds();
+    const bool ok =
+        ::pwrite(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes) && ::fdatasync(fd) == 0;
+    const double spent = wallSeconds() - start;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot sync " + path);
+    return spent;
+}
+
 // One durable append as the dialog makes it: open, count, append one entry, close;
 // its wall time. The store is the caller's, so a benchmark may keep one across appends.
 inline double timedStoreAppend(FuelLogStore& store, const std::string& path) {

@@ -59,6 +59,10 @@ void reportPairs(benchmark::State& state, const std::vector<double>& actionMs,
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_p10"] = percentile(ratios, 0.1);
     state.counters["ratio_p90"] = percentile(ratios, 0.9);
+    // The bare write is two syncs: half of it is the regime's sync time.
+    std::vector<double> syncMs;
+    for (double ms : bareMs) syncMs.push_back(ms / 2);
+    regimeCounters(state, syncMs, ratios);
 }
 
 // The main window on its own log, with the entry commands wired as the program wires them.
