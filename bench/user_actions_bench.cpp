@@ -5,10 +5,13 @@
 // presses OK at once), so the figure is the program's own work, not the user's.
 //   add:    OK of the entry dialog (checks, append, refresh) until the list repainted;
 //   delete: the middle row selected, Delete answered Yes (search, mark, the kept copy,
-//           purge, refresh) until the list repainted.
-// Each is paired in the same iteration, order alternating, with a bare two-sync write
-// (bench_log.h) in the same folder; medians of the pairs, with the spread (the 10th and
-// 90th percentiles of the pairs' ratios).
+//           purge, refresh) until the list repainted;
+//   open statistics: the statistics window made over the main window, shown and
+//           painted.
+// Add and delete are paired in the same iteration, order alternating, with a bare
+// two-sync write (bench_log.h) in the same folder; opening the statistics with a bare
+// window of the same size shown and painted. Medians of the pairs, with the spread (the
+// 10th and 90th percentiles of the pairs' ratios).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QGuiApplication>
 #include <QTableView>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "qt_benchmark_main.h"
 #include "support/fake_toolkit.h"
 #include "ui/qt_main_window.h"
+#include "ui/statistics_window.h"
 
 namespace tankora::bench {
 namespace {
@@ -149,6 +154,59 @@ void BM_Delete(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Delete)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenStatistics(benchmark::State& state) {
+    Desk desk(state.range(0));
+    std::vector<double> actionMs, bareMs, ratios;
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.reset();
+        state.ResumeTiming();
+        const bool actionFirst = state.iterations() % 2 == 0;
+        double actionSeconds = 0;
+        double bareSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool action = (turn == 0) == actionFirst;
+            const double start = wallSeconds();
+            if (action) {
+                auto window =
+                    std::make_unique<StatisticsWindow>(desk.path, desk.window.logListModel(), &desk.window);
+                window->show();
+                waitForPaint(*window);
+                actionSeconds = wallSeconds() - start;
+                if (static_cast<std::int64_t>(window->statistics().entries) != state.range(0))
+                    throw std::runtime_error("the window missed entries");
+                state.PauseTiming();
+                window.reset();
+                QApplication::processEvents();
+                state.ResumeTiming();
+            } else {
+                QWidget bare;
+                bare.resize(desk.window.size());
+                bare.show();
+                waitForPaint(bare);
+                bareSeconds = wallSeconds() - start;
+            }
+        }
+        state.SetIterationTime(actionSeconds);
+        actionMs.push_back(1e3 * actionSeconds);
+        bareMs.push_back(1e3 * bareSeconds);
+        ratios.push_back(actionSeconds / bareSeconds);
+    }
+    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.counters["pairs"] = static_cast<double>(ratios.size());
+    state.counters["action_ms"] = median(actionMs);
+    state.counters["bare_window_ms"] = median(bareMs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_p10"] = percentile(ratios, 0.1);
+    state.counters["ratio_p90"] = percentile(ratios, 0.9);
+}
+BENCHMARK(BM_OpenStatistics)
+    ->ArgName("entries")
+    ->Arg(500)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tankora::bench
