@@ -6,5 +6,5 @@ if(TARGET tankora_ui)
   tankora_add_bench(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp
                     LIBS tankora_app_core tankora_ui SMOKE_FILTER "entries:-?[01]/" XVFB)
   tankora_add_bench(user_actions_bench ${CMAKE_CURRENT_LIST_DIR}/user_actions_bench.cpp
-                    LIBS tankora_entry tankora_ui SMOKE_FILTER "entries:500" XVFB)
+                    LIBS tankora_entry tankora_exchange tankora_report tankora_ui SMOKE_FILTER "entries:500" XVFB)
 endif()

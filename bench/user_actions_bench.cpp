@@ -7,8 +7,13 @@
 //   delete: the middle row selected, Delete answered Yes (search, mark, the kept copy,
 //           purge, refresh) until the list repainted;
 //   open statistics: the statistics window made over the main window, shown and
-//           painted.
-// Add and delete are paired in the same iteration, order alternating, with a bare
+//           painted;
+//   report: the report page made from the window and written as tmp.htm, as the
+//           Generate report command does before it hands the file to the browser
+//           (which is not started here);
+//   import: 1,000 rows of a hand-kept sheet imported (plan, kept copy, one append of
+//           all of them), then the list refreshed and repainted.
+// Add, delete, report and import are paired in the same iteration, order alternating, with a bare
 // two-sync write (bench_log.h) in the same folder; opening the statistics with a bare
 // window of the same size shown and painted. Medians of the pairs, with the spread (the
 // 10th and 90th percentiles of the pairs' ratios).
@@ -26,9 +31,14 @@
 
 #include "bench_log.h"
 #include "entry/entry_commands.h"
+#include "exchange/log_import.h"
 #include "log/log_refresh.h"
 #include "qt_benchmark_main.h"
+#include "report/fuel_report.h"
+#include "report/report_folder.h"
+#include "report/report_page.h"
 #include "support/fake_toolkit.h"
+#include "text/value_text.h"
 #include "ui/qt_main_window.h"
 #include "ui/statistics_window.h"
 
@@ -112,8 +122,10 @@ struct Desk {
     EntryContext context{entryMode, path, store, settings, toolkit, window.view()};
 };
 
+// repaints: whether the action changes the window, so that its clock stops at the
+// list's next paint (the report changes nothing on the screen).
 template <typename Action>
-void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action) {
+void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action, bool repaints = true) {
     std::vector<double> actionMs, bareMs, ratios;
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,7 +135,7 @@ void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action) {
         double bareSeconds = actionFirst ? 0 : bareTwoSyncAppend(desk.bare);
         const double start = wallSeconds();
         action();
-        waitForPaint(*desk.list());
+        if (repaints) waitForPaint(*desk.list());
         const double actionSeconds = wallSeconds() - start;
         if (actionFirst) bareSeconds = bareTwoSyncAppend(desk.bare);
         state.SetIterationTime(actionSeconds);
@@ -154,6 +166,45 @@ void BM_Delete(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Delete)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Report(benchmark::State& state) {
+    Desk desk(state.range(0));
+    const ReportInputs inputs{"Tankora", "3.0", desk.folder.path() + "/"};
+    pairWithBareWrite(
+        state, desk,
+        [&] {
+            const std::string page = buildReportPage(snapshotReport(inputs, desk.window.view()));
+            const std::string folder = privateReportFolder(inputs.tempFolder);
+            if (folder.empty() || !replaceReportFile(folder + std::string(kReportFileName), page))
+                throw std::runtime_error("the report was not written");
+        },
+        false);
+}
+BENCHMARK(BM_Report)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A hand-kept sheet of `rows` fills in UTF-8, later than every entry of the grown logs.
+std::string laterSheet(int rows) {
+    std::string text = "date,odometer,litres,cost\n";
+    for (int i = 0; i < rows; ++i) {
+        const DateTimeFields f = dateTimeFields(60000.0 + i * 3);
+        text += numberToText(f.year) + "-" + numberToText(f.month) + "-" + numberToText(f.day) + " 06:00," +
+                numberToText(2000000.0 + i * 450.5) + ",40.12,325\n";
+    }
+    return text;
+}
+
+void BM_Import(benchmark::State& state) {
+    Desk desk(state.range(0));
+    const std::string sheet = laterSheet(1000);
+    pairWithBareWrite(state, desk, [&] {
+        const ImportOutcome outcome =
+            importIntoLog(desk.path, desk.store, sheet, ImportSettings{}, keepCopyBeforeImport);
+        if (outcome.result != ImportResult::Written || outcome.written != 1000)
+            throw std::runtime_error("the rows were not imported");
+        refreshLog(desk.path, desk.store, desk.window.view(), desk.toolkit);
+    });
+}
+BENCHMARK(BM_Import)->ArgName("entries")->Arg(500)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenStatistics(benchmark::State& state) {
     Desk desk(state.range(0));
