@@ -150,24 +150,35 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The value below which a share `p` (0 to 1) of the measurements lie, the nearest one
+// taken: the spread of the pairs is given as the 10th and 90th percentiles.
+inline double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
 // The fields the list refresh reads after writing the serial.
 constexpr std::array<int, 8> kRefreshReadFields = {
     kSerialField,   kDateField,   kOdometerField, kLitresField,
     kFuelTypeField, kAmountField, kFullTankField, kConsumptionEstimateField};
 
-// The list refresh's walk through the store: per record the serial written (when
-// `writeSerials`), the eight fields read and a step on; the number of records.
-[[gnu::noinline]] inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true) {
+// The list refresh's walk through the store: per record one readRecord under one hold
+// of its lock, with the serial written only where it differs from `serial0 + i` (when
+// `writeSerials`; the refresh's own walk has serial0 0, so a log in order gets no write);
+// the number of records.
+[[gnu::noinline]] inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true,
+                                                       std::int32_t serial0 = 0) {
     FuelLogStore store;
     if (!store.open(path)) throw std::runtime_error("cannot open " + path);
     const std::int32_t n = store.recordCount();
+    RecordSnapshot record;
+    FieldWrite serial{kSerialField, FieldValue::ofInteger(0)};
     for (std::int32_t i = 1; i <= n; ++i) {
-        if (writeSerials) store.writeField(kSerialField, FieldValue::ofInteger(i));
-        for (int field : kRefreshReadFields) {
-            FieldValue value = store.readField(field);
-            benchmark::DoNotOptimize(value);
-        }
-        store.skip(1);
+        serial.value.integer = serial0 + i;
+        store.readRecord(i, record, writeSerials ? &serial : nullptr);
+        for (int field : kRefreshReadFields) benchmark::DoNotOptimize(record.field(field));
     }
     store.close(path);
     return n;
@@ -185,6 +196,56 @@ inline double wallSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// The reference for every durable change: a bare append of one record at the end of
+// `path` and a sync, then an 8-byte count written and a sync (the store's order); its
+// wall time.
+inline double bareTwoSyncAppend(const std::string& path) {
+    static const std::uint8_t record[kLogRecordLength] = {};
+    const double start = wallSeconds();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    bool ok = ::pwrite(fd, record, sizeof record, end) == static_cast<ssize_t>(sizeof record);
+    ok = ok && ::fdatasync(fd) == 0;
+    std::uint8_t counts[kCountPairLength] = {};
+    ok = ok && ::pwrite(fd, counts, sizeof counts, 0) == static_cast<ssize_t>(sizeof counts);
+    ok = ok && ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("bare append failed on " + path);
+    return wallSeconds() - start;
+}
+
+// The disk's sync time decides every durable-write ratio: a sync takes 0.3 ms at one
+// moment and 4 to 10 ms at another on a shared disk. So the pairs are told apart by the
+// regime they ran in, read from a reference made of syncs (`syncMs`, per pair): fast when
+// one sync took under kFastSyncMs, slow otherwise; each regime's median ratio is given.
+inline constexpr double kFastSyncMs = 1.0;
+
+inline void regimeCounters(benchmark::State& state, const std::vector<double>& syncMs,
+                           const std::vector<double>& ratios) {
+    std::vector<double> fast, slow;
+    for (std::size_t i = 0; i < ratios.size() && i < syncMs.size(); ++i)
+        (syncMs[i] < kFastSyncMs ? fast : slow).push_back(ratios[i]);
+    state.counters["fast_sync_pairs"] = static_cast<double>(fast.size());
+    state.counters["fast_sync_ratio"] = median(fast);
+    state.counters["slow_sync_pairs"] = static_cast<double>(slow.size());
+    state.counters["slow_sync_ratio"] = median(slow);
+}
+
+// One sync of a small write to `path`: the regime the pair beside it ran in.
+inline double syncProbe(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const std::uint8_t bytes[8] = {};
+    const double start = wallSeconds();
+    const bool ok =
+        ::pwrite(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes) && ::fdatasync(fd) == 0;
+    const double spent = wallSeconds() - start;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot sync " + path);
+    return spent;
 }
 
 // One durable append as the dialog makes it: open, count, append one entry, close;

@@ -134,9 +134,11 @@ void appendPair(benchmark::State& state, Journal journal) {
     growLogFile(log, state.range(0));
     fillDatabase(database, journal, state.range(0));
     FuelLogStore fuelLog;
-    std::vector<double> storeMs, sqliteMs, ratios;
+    std::vector<double> storeMs, sqliteMs, ratios, syncMs;
+    const std::string probe = folder.file("probe.bin");
     std::int64_t serial = state.range(0);
     for (auto _ : state) {
+        syncMs.push_back(1e3 * syncProbe(probe));
         const bool storeFirst = (state.iterations() % 2) == 0;
         ++serial;
         double store = 0;
@@ -150,6 +152,8 @@ void appendPair(benchmark::State& state, Journal journal) {
         ratios.push_back(store / sqlite);
     }
     report(state, "ms", storeMs, sqliteMs, ratios);
+    state.counters["sync_ms"] = median(syncMs);
+    regimeCounters(state, syncMs, ratios);
 }
 
 void BM_AppendBesideRollbackJournal(benchmark::State& state) { appendPair(state, Journal::Rollback); }

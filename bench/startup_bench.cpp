@@ -5,9 +5,11 @@
 //     running application, beside a plain QWidget shown;
 //   whole process: this program started again as a child that does what main does on a
 //     temporary home, beside a child that only starts Qt and shows a plain window; the
-//     child writes the monotonic clock and its minor page faults at its first paint. The
-//     children use the platform this benchmark runs on: run it under Xvfb for an X
-//     server's figures; without DISPLAY they run offscreen.
+//     child writes the monotonic clock and its minor page faults at its first paint.
+//     x_server:1 starts the children on the X server of DISPLAY (run the benchmark under
+//     Xvfb), and each child reports that it did connect to it (a child that fell back
+//     to another platform fails the run); x_server:0 starts them offscreen, the second
+//     column, which paints into memory and never meets a display.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
 #include <cstdint>
@@ -141,6 +144,7 @@ void BM_OpenMainWindow(benchmark::State& state) {
         }
     }
     const double iterations = static_cast<double>(state.iterations());
+    state.SetLabel(QGuiApplication::platformName().toStdString());
     state.counters["program_ms"] = 1e3 * programSeconds / iterations;
     state.counters["bare_ms"] = 1e3 * bareSeconds / iterations;
     state.counters["ratio"] = programSeconds / bareSeconds;
@@ -159,18 +163,20 @@ struct ChildStart {
     double minorPageFaults;  // the child's, by then
 };
 
-// Starts this program as a child in `mode` on `home`, on the platform this benchmark runs
-// on (an X server when DISPLAY is set, else offscreen).
-ChildStart timeChildStart(const std::string& mode, const std::string& home) {
+// Starts this program as a child in `mode` on `home`, on the X server of DISPLAY or
+// offscreen. The platform is set for the child alone: whatever this process was started
+// with (the Qt benchmarks set offscreen when there is no display) is not passed on.
+ChildStart timeChildStart(const std::string& mode, const std::string& home, bool xServer) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
+        if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            continue;
         environment.push_back(entry);
     }
     environment.push_back("HOME=" + home);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back(xServer ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -204,7 +210,11 @@ ChildStart timeChildStart(const std::string& mode, const std::string& home) {
     char* rest = nullptr;
     const double paintedAt = std::strtod(text, &rest);
     const double cpuSeconds = std::strtod(rest, &rest);
-    return {paintedAt - start, cpuSeconds, std::strtod(rest, nullptr)};
+    const double faults = std::strtod(rest, &rest);
+    const long connectedToX = std::strtol(rest, nullptr, 10);
+    if (xServer && connectedToX != 1) throw std::runtime_error("the child did not connect to the X server");
+    if (!xServer && connectedToX != 0) throw std::runtime_error("the offscreen child reached an X server");
+    return {paintedAt - start, cpuSeconds, faults};
 }
 
 // Pairs of child starts, the program's and the bare window's, the order alternating;
@@ -212,6 +222,11 @@ ChildStart timeChildStart(const std::string& mode, const std::string& home) {
 // A third child, the bare window with one line of Chinese text, tells the cost of the
 // first text painted from the program's own.
 void BM_StartProcess(benchmark::State& state) {
+    const bool xServer = state.range(1) != 0;
+    if (xServer && std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return;
+    }
     TempFolder home;
     TempFolder logs;
     const std::string log = grownLog(logs, state.range(0));
@@ -225,13 +240,13 @@ void BM_StartProcess(benchmark::State& state) {
         ChildStart bare{};
         ChildStart text{};
         if (!programFirst) {
-            bare = timeChildStart("bare", home.path());
-            text = timeChildStart("text", home.path());
+            bare = timeChildStart("bare", home.path(), xServer);
+            text = timeChildStart("text", home.path(), xServer);
         }
-        const ChildStart program = timeChildStart("program", home.path());
+        const ChildStart program = timeChildStart("program", home.path(), xServer);
         if (programFirst) {
-            bare = timeChildStart("bare", home.path());
-            text = timeChildStart("text", home.path());
+            bare = timeChildStart("bare", home.path(), xServer);
+            text = timeChildStart("text", home.path(), xServer);
         }
         state.SetIterationTime(program.seconds);
         programMs.push_back(1e3 * program.seconds);
@@ -249,6 +264,8 @@ void BM_StartProcess(benchmark::State& state) {
     state.counters["program_ms"] = median(programMs);
     state.counters["bare_ms"] = median(bareMs);
     state.counters["ratio"] = median(ratios);
+    state.counters["ratio_p10"] = percentile(ratios, 0.1);
+    state.counters["ratio_p90"] = percentile(ratios, 0.9);
     state.counters["text_ms"] = median(textMs);
     state.counters["ratio_text"] = median(textRatios);
     // Processor time is what the machine's load changes least: the wall clock of a busy
@@ -260,10 +277,8 @@ void BM_StartProcess(benchmark::State& state) {
     state.counters["bare_minflt"] = median(bareFaults);
 }
 BENCHMARK(BM_StartProcess)
-    ->ArgName("entries")
-    ->Arg(-1)
-    ->Arg(0)
-    ->Arg(10000)
+    ->ArgNames({"entries", "x_server"})
+    ->ArgsProduct({{-1, 0, 500, 3000, 10000}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -287,8 +302,11 @@ int runChild(const std::string& mode, int argc, char** argv) {
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
     };
-    std::printf("%.9f %.6f %ld\n", paintedAt, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                usage.ru_minflt);
+    // Whether this child holds a connection to an X server: what the parent checks.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const int connectedToX = x11 != nullptr && x11->connection() != nullptr ? 1 : 0;
+    std::printf("%.9f %.6f %ld %d\n", paintedAt, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                usage.ru_minflt, connectedToX);
     std::fflush(stdout);
     std::_Exit(0);
 }

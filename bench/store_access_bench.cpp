@@ -1,9 +1,13 @@
-// The list refresh's access pattern on the record store, beside the floor that pattern
-// demands: per record one locked serial write, eight locked field reads and one locked
-// read of the count (the skip), each lock an F_OFD_SETLK on one byte and each read or
-// write one pread/pwrite, with no store logic at all. Both run in every iteration on
-// the same file, one after the other, so the ratio sees the same machine load; the
-// figures are medians of those pairs (thread CPU time, system calls included).
+// The list refresh's walk on the record store (one readRecord per record: one lock
+// hold, one pread, the serial written only where it differs), beside the floor of the
+// walk it replaced: per record one locked serial write, eight locked field reads and one
+// locked read of the count (the skip), each lock an F_OFD_SETLK on one byte and each
+// read or write one pread/pwrite, with no store logic at all. Both run in every
+// iteration on the same file, one after the other, so the ratio sees the same machine
+// load; the figures are medians of those pairs (thread CPU time, system calls included).
+// "every_serial_written:0": the log's serials are its positions (every refresh but the one after
+// a delete or an import in the middle); "every_serial_written:1": each pass asks for
+// serials the file does not hold, so every record gets its write.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,6 +86,8 @@ void BM_RefreshAccessPattern(benchmark::State& state) {
     std::vector<double> floorNs;
     std::vector<double> ratios;
     std::int64_t records = 0;
+    const bool everySerial = state.range(1) != 0;
+    std::int32_t storePasses = 0;
     for (auto _ : state) {
         // Alternate which goes first, so neither always finds the caches warmed by the other.
         const bool storeFirst = (state.iterations() % 2) == 0;
@@ -90,7 +96,10 @@ void BM_RefreshAccessPattern(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool runStore = (turn == 0) == storeFirst;
             const double start = threadCpuSeconds();
-            n = runStore ? refreshStorePass(path) : floorPass(path);
+            // Each pass that is to write every serial asks for serials the file holds
+            // from neither the last store pass nor the floor (which writes the positions).
+            if (runStore && everySerial) ++storePasses;
+            n = runStore ? refreshStorePass(path, true, everySerial ? storePasses : 0) : floorPass(path);
             seconds[runStore ? 0 : 1] = threadCpuSeconds() - start;
         }
         records += n;
@@ -106,10 +115,8 @@ void BM_RefreshAccessPattern(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);  // the median of the pairs' ratios
 }
 BENCHMARK(BM_RefreshAccessPattern)
-    ->ArgName("records")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"records", "every_serial_written"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

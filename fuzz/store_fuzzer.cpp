@@ -147,6 +147,12 @@ struct Session {
         tampered = false;
     }
 
+    // Equal values, a NaN equal to the same NaN: both reads decode the same bytes.
+    static bool sameBits(const FieldValue& a, const FieldValue& b) {
+        return a.kind == b.kind && a.integer == b.integer && a.text == b.text && a.logical == b.logical &&
+               std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    }
+
     void run(FuzzedDataProvider& input) {
         const int op = input.ConsumeIntegralInRange(0, 13);
         if (op == 0) return open();
@@ -172,6 +178,16 @@ struct Session {
                 store.skip(input.ConsumeIntegralInRange(-3, 3));
                 break;
             case 6: {
+                if (input.ConsumeBool()) {
+                    // A record read whole gives what the field-by-field reads give.
+                    RecordSnapshot record;
+                    const std::int32_t number = input.ConsumeIntegralInRange<std::int32_t>(0, 4);
+                    if (store.readRecord(number, record) && !tampered) {
+                        for (int k = 1; k <= static_cast<int>(layout.fieldOffsets.size()); ++k)
+                            FUZZ_CHECK(sameBits(record.field(k), store.readField(k)));
+                    }
+                    break;
+                }
                 const int field =
                     input.ConsumeIntegralInRange<int>(1, static_cast<int>(layout.fieldOffsets.size()));
                 const FieldValue value = store.readField(field);

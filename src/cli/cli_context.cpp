@@ -17,6 +17,10 @@ constexpr const char* kNeedsRepairNote =
 
 }  // namespace
 
+void noteNeedsRepair(CliContext& context, const std::string& path) {
+    context.err << "tankora-cli: " << path << kNeedsRepairNote << '\n';
+}
+
 std::string CliContext::databasePath() const {
     return logPath.empty() ? findDatabasePath(environment, kProductName) : logPath;
 }
@@ -38,10 +42,11 @@ std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std:
             return std::nullopt;
         }
         context.fail("cannot open the log " + path +
-                     (store.lastFailure() == StoreFailure::CannotOpen ? " (missing or not readable)" : " (not a log file)"));
+                     (store.lastFailure() == StoreFailure::CannotOpen ? " (missing or not readable)"
+                                                                      : " (not a log file)"));
         return std::nullopt;
     }
-    if (store.needsRepair()) context.err << "tankora-cli: " << path << kNeedsRepairNote << '\n';
+    if (store.needsRepair()) noteNeedsRepair(context, path);
     std::optional<std::vector<FuelRecord>> entries = readLogEntries(store);
     store.close(path);
     if (!entries) context.fail("cannot read the entries of " + path);

@@ -39,5 +39,8 @@ std::string logicText(std::string_view utf8);
 // Every entry of the log at `path`, which must exist; nothing (with the message given)
 // when it cannot be opened or read.
 std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std::string& path);
+// Tells, on standard error, that the log at `path` was read as the program's repair at
+// open would leave it, and that the file was not changed.
+void noteNeedsRepair(CliContext& context, const std::string& path);
 
 }  // namespace tankora

@@ -17,6 +17,7 @@ void runStats(CliContext& context, bool json) {
     FuelLogStore store;
     const StatisticsEntries read = readStatisticsEntries(store, path);
     if (!read.ok()) return context.fail(terminalText(read.failure) + " " + path);
+    if (read.needsRepair) noteNeedsRepair(context, path);
     const FuelStatistics statistics = computeFuelStatistics(read.entries, localDateTimeNow());
     if (json) {
         context.out << statisticsJson(statistics);

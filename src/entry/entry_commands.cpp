@@ -3,7 +3,7 @@
 #include "entry/entry_dialog_logic.h"
 #include "entry/entry_texts.h"
 #include "entry/selected_entry.h"
-#include "log/field_reading.h"
+#include "log/entry_reader.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "store/log_file_format.h"
@@ -68,15 +68,16 @@ void deleteEntry(EntryContext& context) {
     bool markInFile = false;
     bool diskError = false;
     const std::int32_t n = store.recordCount();
-    for (std::int64_t i = 1; i <= n; ++i) {  // 64 bits: ++i cannot overflow at n = INT32_MAX
-        if (sameSerial(readIntegerField(store, kSerialField), serial)) {
+    EntryReader reader(store, n, kSerialFields);
+    for (FuelRecord entry; reader.next(entry);) {
+        // The record just read is current, so it is the one marked.
+        if (sameSerial(entry.serial, serial)) {
             found = true;
             const bool marked = store.deleteRecord();
             markInFile = marked || store.lastFailure() == StoreFailure::WrittenNotSynced;
             diskError = !marked;
             break;
         }
-        store.skip(1);
     }
     // Also with nothing marked: the purge drops whatever an earlier failure left marked.
     diskError = !store.purgeDeleted() || diskError;

@@ -9,7 +9,7 @@
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
-#include "log/field_reading.h"
+#include "log/entry_reader.h"
 #include "store/kept_copies.h"
 #include "text/value_text.h"
 
@@ -200,15 +200,9 @@ ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& se
 std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store) {
     const std::int32_t count = store.recordCount();
     if (count == 0 && store.lastFailure() != StoreFailure::None) return std::nullopt;
-    std::vector<FuelRecord> entries;
-    entries.reserve(static_cast<std::size_t>(count));
-    if (!store.goTo(1)) return std::nullopt;
-    for (std::int32_t i = 0; i < count; ++i) {
-        entries.push_back(readFuelRecord(store));
-        if (store.lastFailure() != StoreFailure::None) return std::nullopt;
-        store.skip();
-    }
-    return entries;
+    LogEntries read = readAllEntries(store, count, kAllFields);
+    if (!read.complete()) return std::nullopt;
+    return std::move(read.entries);
 }
 
 KeptCopy keepCopyBeforeImport(const std::string& databasePath) {

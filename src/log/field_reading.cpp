@@ -15,40 +15,55 @@ constexpr int kTypeMismatchCode = 5;
 const std::string kTypeMismatchMessage =
     "\xca\xfd\xbe\xdd\xbb\xf2\xca\xfd\xd7\xe9\xc0\xe0\xd0\xcd\xb2\xbb\xc6\xa5\xc5\xe4";
 
-FieldValue readNumeric(FuelLogStore& store, int fieldNumber) {
-    FieldValue value = store.readField(fieldNumber);
+void requireNumeric(const FieldValue& value) {
     if (!value.isNumeric()) fatalError(runtimeErrorText(kNotNumericMessage, kNotNumericCode));
-    return value;
 }
 
-FieldValue readOfKind(FuelLogStore& store, int fieldNumber, FieldKind kind) {
-    FieldValue value = store.readField(fieldNumber);
+void requireKind(const FieldValue& value, FieldKind kind) {
     if (value.kind != kind) fatalError(runtimeErrorText(kTypeMismatchMessage, kTypeMismatchCode));
-    return value;
 }
 
 }  // namespace
 
-std::int32_t readIntegerField(FuelLogStore& store, int fieldNumber) {
-    const FieldValue value = readNumeric(store, fieldNumber);
+std::int32_t integerMember(const FieldValue& value) {
+    requireNumeric(value);
     return value.kind == FieldKind::Integer ? value.integer : truncateToInteger(value.real);
 }
 
-double readRealField(FuelLogStore& store, int fieldNumber) {
-    const FieldValue value = readNumeric(store, fieldNumber);
+double realMember(const FieldValue& value) {
+    requireNumeric(value);
     return value.kind == FieldKind::Integer ? static_cast<double>(value.integer) : value.real;
 }
 
+double dateMember(const FieldValue& value) {
+    requireKind(value, FieldKind::DateTime);
+    return value.real;
+}
+
+std::string textMember(const FieldValue& value) {
+    requireKind(value, FieldKind::Text);
+    return value.text;
+}
+
+bool logicalMember(const FieldValue& value) {
+    requireKind(value, FieldKind::Logical);
+    return value.logical;
+}
+
+std::int32_t readIntegerField(FuelLogStore& store, int fieldNumber) {
+    return integerMember(store.readField(fieldNumber));
+}
+double readRealField(FuelLogStore& store, int fieldNumber) {
+    return realMember(store.readField(fieldNumber));
+}
 double readDateField(FuelLogStore& store, int fieldNumber) {
-    return readOfKind(store, fieldNumber, FieldKind::DateTime).real;
+    return dateMember(store.readField(fieldNumber));
 }
-
 std::string readTextField(FuelLogStore& store, int fieldNumber) {
-    return readOfKind(store, fieldNumber, FieldKind::Text).text;
+    return textMember(store.readField(fieldNumber));
 }
-
 bool readLogicalField(FuelLogStore& store, int fieldNumber) {
-    return readOfKind(store, fieldNumber, FieldKind::Logical).logical;
+    return logicalMember(store.readField(fieldNumber));
 }
 
 FuelRecord readFuelRecord(FuelLogStore& store) {

@@ -11,10 +11,17 @@
 
 namespace tankora {
 
-// Numeric members: an integer or a real; a real into an integer is cut toward zero.
+// A value read into a member. Numeric members take an integer or a real (a real into an
+// integer is cut toward zero); the others take only their own kind.
+std::int32_t integerMember(const FieldValue& value);
+double realMember(const FieldValue& value);
+double dateMember(const FieldValue& value);
+std::string textMember(const FieldValue& value);
+bool logicalMember(const FieldValue& value);
+
+// Field k of the current record read into a member, as above.
 std::int32_t readIntegerField(FuelLogStore& store, int fieldNumber);
 double readRealField(FuelLogStore& store, int fieldNumber);
-// The other members take only their own kind.
 double readDateField(FuelLogStore& store, int fieldNumber);
 std::string readTextField(FuelLogStore& store, int fieldNumber);
 bool readLogicalField(FuelLogStore& store, int fieldNumber);

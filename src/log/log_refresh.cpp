@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "log/field_reading.h"
+#include "log/entry_reader.h"
 #include "log/log_database.h"
 #include "log/log_summary.h"
 #include "log/log_texts.h"
@@ -68,19 +68,11 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
     // Kept only when a window follows the entries.
     std::vector<FuelRecord> entriesRead;
     if (window.entriesFollowed()) entriesRead.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (std::int64_t i = 1; i <= n; ++i) {
-        store.writeField(kSerialField, FieldValue::ofInteger(static_cast<std::int32_t>(i)));
-        FuelRecord entry;
-        entry.serial = readIntegerField(store, kSerialField);
-        entry.date = readDateField(store, kDateField);
-        entry.odometer = readRealField(store, kOdometerField);
-        entry.litres = readRealField(store, kLitresField);
-        entry.fuelType = readTextField(store, kFuelTypeField);
-        entry.amount = readRealField(store, kAmountField);
-        entry.fullTank = readLogicalField(store, kFullTankField);
-        // Not shown, but read: a log whose field 9 is no number must meet the fatal rule.
-        entry.consumptionEstimate = readRealField(store, kConsumptionEstimateField);
-
+    // Each record under one hold of its lock; its serial is written only when it is not
+    // its position already, so a refresh of a log in order writes nothing.
+    EntryReader reader(store, n, kListFields, Serials::Renumber);
+    for (FuelRecord entry; reader.next(entry);) {
+        const std::int64_t i = reader.recordNumber();
         if (i == 1) {
             summary.firstDate = entry.date;
             entry.distance = kUnknownDistanceMarker;
@@ -109,7 +101,6 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
         }
         appendEntryRow(list, entry);
         if (window.entriesFollowed()) entriesRead.push_back(entry);
-        store.skip(1);
     }
     list.endBatch();
     closeLogDatabase(store, databasePath);

@@ -1,42 +1,29 @@
 #include "stats/statistics_entries.h"
 
-#include <cstdint>
-
-#include "log/field_reading.h"
+#include "log/entry_reader.h"
 #include "stats/statistics_texts.h"
 
 namespace tankora {
 
 StatisticsEntries readStatisticsEntries(FuelLogStore& store, const std::string& path) {
     StatisticsEntries read;
-    if (!store.open(path)) {
+    // Reading only: the figures never repair, cut or copy the log.
+    if (!store.open(path, OpenMode::ReadOnly)) {
         read.failure = logOpenFailureText(store.lastFailure());
         return read;
     }
+    read.needsRepair = store.needsRepair();
     const std::int32_t n = store.recordCount();
-    bool failed = n == 0 && store.lastFailure() != StoreFailure::None;
-    read.entries.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
-    // A field that cannot be read gives an empty value: any such read fails the whole.
-    auto check = [&store, &failed](auto value) {
-        if (store.lastFailure() != StoreFailure::None) failed = true;
-        return value;
-    };
-    for (std::int32_t i = 0; i < n && !failed; ++i) {
-        // Only the fields the figures use.
-        FuelRecord entry;
-        entry.date = check(readDateField(store, kDateField));
-        entry.odometer = check(readRealField(store, kOdometerField));
-        entry.litres = check(readRealField(store, kLitresField));
-        entry.amount = check(readRealField(store, kAmountField));
-        entry.fullTank = check(readLogicalField(store, kFullTankField));
-        read.entries.push_back(std::move(entry));
-        if (!failed && i + 1 < n && !store.skip(1)) failed = true;
-    }
+    const bool countFailed = n == 0 && store.lastFailure() != StoreFailure::None;
+    // Only the fields the figures use; figures over part of the log would mislead, so a
+    // record that cannot be read fails the whole read.
+    LogEntries all = countFailed ? LogEntries{} : readAllEntries(store, n, kFigureFields);
     store.close(path);
-    if (failed) {
-        read.entries.clear();
+    if (countFailed || !all.complete()) {
         read.failure = kEntriesUnreadable;
+        return read;
     }
+    read.entries = std::move(all.entries);
     return read;
 }
 

@@ -13,7 +13,8 @@ namespace tankora {
 // The entries in stored order, or why there are none.
 struct StatisticsEntries {
     std::vector<FuelRecord> entries;
-    std::string failure;  // GBK, plain words; empty when every entry was read
+    std::string failure;       // GBK, plain words; empty when every entry was read
+    bool needsRepair = false;  // read as the program's repair at open would leave the log
     bool ok() const { return failure.empty(); }
 };
 

@@ -45,6 +45,9 @@ constexpr std::int64_t kWritePieceBytes = 65536;
 // Fields up to this width (every field of the log) are read on the stack with one
 // system call; the list refresh reads eight of them per record.
 constexpr std::int64_t kSmallFieldBytes = 256;
+// Records up to this length (the log's is 85 bytes) are read by readRecord into one
+// buffer kept by the store, without asking the file's length first.
+constexpr std::int64_t kSmallRecordBytes = 65536;
 // Each round of the repair at open removes a few thousand leftovers (copy_repair.h).
 constexpr int kMostRepairRounds = 64;
 
@@ -191,6 +194,17 @@ FieldValue decodeValue(FieldKind kind, const std::uint8_t* bytes, std::size_t wi
     return FieldValue{};
 }
 
+// Field `field` of a record held whole in memory, decoded as readField decodes it: a
+// type the log does not use gives the integer 0, a field outside the record its kind's
+// empty value.
+FieldValue decodeFieldOfRecord(const FieldDescriptor& field, const std::uint8_t* record,
+                               std::int64_t recordLength) {
+    const std::optional<FieldKind> kind = kindOfType(field.type);
+    if (!kind) return FieldValue{};
+    if (static_cast<std::int64_t>(field.offset) + field.width > recordLength) return emptyValueOf(*kind);
+    return decodeValue(*kind, record + field.offset, static_cast<std::size_t>(field.width));
+}
+
 // Bytes placed at an offset inside a region that is otherwise zero or kept.
 struct Overlay {
     std::int64_t offset;
@@ -229,6 +243,7 @@ struct FuelLogStore::Impl {
     std::int64_t dataStart = 0;
     std::int32_t position = 0;
     LockTable locks;
+    std::vector<std::uint8_t> recordBuffer;  // readRecord's, kept from record to record
     StoreFailure lastFailure = StoreFailure::None;
     bool copyKeptThisOpen = false;  // one kept copy covers every repair of one open
     OpenMode mode = OpenMode::ReadWrite;
@@ -719,6 +734,71 @@ bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) 
     }
     s.unlock(start, kSingleByte);
     return written;
+}
+
+bool FuelLogStore::readRecord(std::int32_t recordNumber, RecordSnapshot& into, const FieldWrite* write) {
+    Impl& s = *impl_;
+    if (!s.begin()) return false;
+    // The field to write is checked as writeField checks it, before anything is locked.
+    const FieldDescriptor* writtenField = nullptr;
+    std::string writtenBytes;
+    if (write != nullptr) {
+        if (write->fieldNumber < 1 || static_cast<std::size_t>(write->fieldNumber) > s.fields.size()) {
+            return s.fail(StoreFailure::BadFieldTable);
+        }
+        writtenField = &s.fields[static_cast<std::size_t>(write->fieldNumber - 1)];
+        if (!kindOfType(writtenField->type) || !accepts(*writtenField, write->value))
+            return s.fail(StoreFailure::KindMismatch);
+        if (!s.fitsRecord(*writtenField)) return s.fail(StoreFailure::FieldOutsideRecord);
+        writtenBytes = encodeValue(*writtenField, write->value);
+        writtenBytes.resize(static_cast<std::size_t>(writtenField->width), '\0');
+    }
+    if (recordNumber < 1) return s.fail(StoreFailure::BadPosition);
+    // Current whether or not it can be read, as after goTo: what the caller does next on
+    // the current record meets the same lock or end.
+    s.position = recordNumber - 1;
+    const std::int64_t start = s.recordStart(s.position);
+    if (!s.lock(start, kSingleByte)) return false;
+
+    std::uint8_t* record = nullptr;
+    std::optional<std::vector<std::uint8_t>> large;
+    if (s.recordLength <= kSmallRecordBytes) {
+        s.recordBuffer.resize(static_cast<std::size_t>(s.recordLength));
+        if (s.readInto(start, s.recordBuffer.data(), s.recordLength)) record = s.recordBuffer.data();
+    } else if ((large = s.readExactly(start, s.recordLength))) {
+        record = large->data();
+    }
+    bool done = record != nullptr;
+    if (done && writtenField != nullptr) {
+        std::uint8_t* place = record + writtenField->offset;
+        if (std::memcmp(place, writtenBytes.data(), writtenBytes.size()) != 0) {
+            // As writeField: never past the end, where it would leave a partial record.
+            switch (
+                s.file->writeInside(start + writtenField->offset, writtenBytes.data(), writtenBytes.size())) {
+                case InsideWrite::Written:
+                    std::memcpy(place, writtenBytes.data(), writtenBytes.size());
+                    break;
+                case InsideWrite::Outside:
+                    done = s.fail(StoreFailure::OutOfFile);
+                    break;
+                case InsideWrite::Failed:
+                    done = s.fail(StoreFailure::ShortWrite);
+                    break;
+            }
+        }
+    }
+    s.unlock(start, kSingleByte);
+    if (!done) return false;
+    into.fields_.resize(s.fields.size());
+    for (std::size_t i = 0; i < s.fields.size(); ++i)
+        into.fields_[i] = decodeFieldOfRecord(s.fields[i], record, s.recordLength);
+    return true;
+}
+
+const FieldValue& RecordSnapshot::field(int fieldNumber) const {
+    if (fieldNumber < 1 || static_cast<std::size_t>(fieldNumber) > fields_.size())
+        stopWithRuntimeError(kMissingFieldReason);
+    return fields_[static_cast<std::size_t>(fieldNumber - 1)];
 }
 
 bool FuelLogStore::addRecord(const std::vector<OptionalFieldValue>& values) {

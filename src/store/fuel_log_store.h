@@ -52,6 +52,27 @@ enum class OpenMode {
     ReadOnly
 };
 
+// One record as readRecord read it, whole, under one hold of its lock: every field from
+// the same moment. Kept by the caller and filled again record after record, so a walk
+// allocates nothing per record.
+class RecordSnapshot {
+public:
+    // Field k (1-based), decoded as readField decodes it. A field number the file lacks
+    // is fatal, as in readField.
+    const FieldValue& field(int fieldNumber) const;
+
+private:
+    friend class FuelLogStore;
+    std::vector<FieldValue> fields_;
+};
+
+// A field readRecord makes hold a value under the same hold: written only when its stored
+// bytes differ (the refresh's serials, which are nearly always right already).
+struct FieldWrite {
+    int fieldNumber = 0;
+    FieldValue value;
+};
+
 class FuelLogStore {
 public:
     FuelLogStore();  // real files, OFD locks
@@ -83,6 +104,15 @@ public:
     FieldValue readField(int fieldNumber);
     // Exactly the field's width; an omitted value writes the kind's empty value. Not synced.
     bool writeField(int fieldNumber, const OptionalFieldValue& value);
+    // Record n (1-based) whole, under one hold of its first byte's lock with one read, so
+    // its fields are one consistent snapshot. The record becomes current, read or not
+    // (as after goTo), so the next cursor operation meets the same record. The count is
+    // not read: the caller reads it where it walks. With `write`, that field is written
+    // first under the same hold, as writeField writes it, but only when its stored bytes
+    // differ; the snapshot then holds the value written. Fails as readField and
+    // writeField fail: a lock held elsewhere at once, a record at or past the end, a
+    // failed write (the snapshot is then not to be used). Not synced.
+    bool readRecord(std::int32_t recordNumber, RecordSnapshot& into, const FieldWrite* write = nullptr);
     // The writes below are true only once their change is synced. A false with
     // lastFailure() WrittenNotSynced means the change is in the file all the same; any
     // other failure means the log's records are as they were.

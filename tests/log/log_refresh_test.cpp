@@ -10,6 +10,7 @@
 #include "log/test_log_file.h"
 #include "store/log_file_format.h"
 #include "support/fake_toolkit.h"
+#include "support/fault_injecting_file.h"
 #include "text/gbk_codec.h"
 
 namespace tankora::testing {
@@ -165,6 +166,40 @@ TEST_F(RefreshTest, SerialsAreRenumberedToRecordPositionsInTheFile) {
     EXPECT_THAT(stored, ElementsAre(1, 2, 3));
 }
 
+// The refresh writes a serial only where it is not the record's position: nothing at all
+// when every serial is right, and exactly the serials that differ otherwise.
+TEST_F(RefreshTest, WritesExactlyTheSerialsThatDifferAndNothingWhenAllAreRight) {
+    std::vector<FuelRecord> entries;
+    for (int i = 0; i < 5; ++i) entries.push_back(entry(kMarch7Date + i, 1000 + 100 * i, 10, 50));
+    entries[1].serial = 7;
+    entries[3].serial = 9;
+    log.add(entries);
+    std::string expected = log.bytes();
+    auto plan = std::make_shared<FaultPlan>();
+    FuelLogStore traced(std::make_shared<FaultInjectingOpener>(plan));
+    auto writes = [&plan] {
+        std::vector<std::pair<std::int64_t, std::int64_t>> placesAndSizes;
+        for (const FileOpRecord& r : plan->changes()) placesAndSizes.emplace_back(r.offset, r.size);
+        return placesAndSizes;
+    };
+    const std::int64_t serialOf2 = kLogDataStart + kLogRecordLength + 4;
+    const std::int64_t serialOf4 = kLogDataStart + 3 * kLogRecordLength + 4;
+
+    refreshLog(log.path(), traced, window, messages);
+    EXPECT_THAT(writes(), ElementsAre(std::pair<std::int64_t, std::int64_t>{serialOf2, 4},
+                                      std::pair<std::int64_t, std::int64_t>{serialOf4, 4}));
+    expected[serialOf2] = 2;
+    expected[serialOf4] = 4;
+    EXPECT_EQ(log.bytes(), expected);
+    EXPECT_THAT(column(0), ElementsAre("1", "2", "3", "4", "5"));
+
+    plan->clearJournal();
+    refreshLog(log.path(), traced, window, messages);
+    EXPECT_THAT(writes(), ElementsAre()) << "an idle refresh writes nothing";
+    EXPECT_EQ(log.bytes(), expected);
+    EXPECT_THAT(column(0), ElementsAre("1", "2", "3", "4", "5"));
+}
+
 TEST_F(RefreshTest, RebuildReplacesTheRowsOfTheLastRefresh) {
     log.add({entry(kMarch7Date, 1000, 10, 50), entry(kMarch7Date + 1, 1100, 10, 50)});
     refresh();
@@ -266,14 +301,14 @@ const std::string kMismatch =
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ForeignFieldTableDeathTest,
-    ::testing::Values(ForeignFieldCase{kOdometerField, kDateTimeFieldType, runtimeErrorBox("2", kNotNumeric)},
-                      ForeignFieldCase{kLitresField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
-                      ForeignFieldCase{kDateField, kRealFieldType, runtimeErrorBox("5", kMismatch)},
-                      ForeignFieldCase{kFullTankField, kIntegerFieldType, runtimeErrorBox("5", kMismatch)},
-                      // Field 9 is not shown, yet the refresh reads it into the entry.
-                      ForeignFieldCase{kConsumptionEstimateField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
-                      ForeignFieldCase{kConsumptionEstimateField, kDateTimeFieldType,
-                                       runtimeErrorBox("2", kNotNumeric)}));
+    ::testing::Values(
+        ForeignFieldCase{kOdometerField, kDateTimeFieldType, runtimeErrorBox("2", kNotNumeric)},
+        ForeignFieldCase{kLitresField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
+        ForeignFieldCase{kDateField, kRealFieldType, runtimeErrorBox("5", kMismatch)},
+        ForeignFieldCase{kFullTankField, kIntegerFieldType, runtimeErrorBox("5", kMismatch)},
+        // Field 9 is not shown, yet the refresh reads it into the entry.
+        ForeignFieldCase{kConsumptionEstimateField, kLogicalFieldType, runtimeErrorBox("2", kNotNumeric)},
+        ForeignFieldCase{kConsumptionEstimateField, kDateTimeFieldType, runtimeErrorBox("2", kNotNumeric)}));
 
 }  // namespace
 }  // namespace tankora::testing

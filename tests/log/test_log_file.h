@@ -2,8 +2,10 @@
 // through the record store, for the tests of the refresh and of the entry handlers.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +48,26 @@ inline std::vector<OptionalFieldValue> fieldValuesOf(const FuelRecord& r) {
             FieldValue::ofReal(r.consumptionEstimate),
             FieldValue::ofReal(r.unitPrice)};
 }
+
+// Another open file description holding one record's lock, as another program would.
+class RecordLockHolder {
+public:
+    RecordLockHolder(const std::string& path, std::int64_t recordStart)
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        request.l_start = recordStart;
+        request.l_len = 1;
+        EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &request), 0) << "the holder could not take its lock";
+    }
+    ~RecordLockHolder() { ::close(fd_); }
+    RecordLockHolder(const RecordLockHolder&) = delete;
+    RecordLockHolder& operator=(const RecordLockHolder&) = delete;
+
+private:
+    int fd_;
+};
 
 class TestLogFile {
 public:

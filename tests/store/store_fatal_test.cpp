@@ -40,11 +40,18 @@ TEST_F(StoreFatalDeathTest, ALogWithFewerFieldsEndsTheProgramAtTheFirstMissingOn
     EXPECT_EQ(store.readField(9), FieldValue::ofReal(0.0));
     EXPECT_EXIT(store.readField(10), ::testing::ExitedWithCode(255),
                 ::testing::Eq(kBoxStart + kMissingField + "\r\n"));
+    // A record read whole has the same nine fields, and the same end past them.
+    RecordSnapshot record;
+    ASSERT_TRUE(store.readRecord(1, record));
+    EXPECT_EQ(record.field(9), FieldValue::ofReal(0.0));
+    EXPECT_EXIT(record.field(10), ::testing::ExitedWithCode(255),
+                ::testing::Eq(kBoxStart + kMissingField + "\r\n"));
 }
 
 TEST_F(StoreFatalDeathTest, ReadingWithNoStoreOpenEndsTheProgram) {
     FuelLogStore never;
-    EXPECT_EXIT(never.readField(1), ::testing::ExitedWithCode(255), ::testing::Eq(kBoxStart + kNoStore + "\r\n"));
+    EXPECT_EXIT(never.readField(1), ::testing::ExitedWithCode(255),
+                ::testing::Eq(kBoxStart + kNoStore + "\r\n"));
     put(test::logWithRecords(1));
     FuelLogStore closed;
     ASSERT_TRUE(closed.open(path));

@@ -179,6 +179,41 @@ TEST_F(StoreFields, AnyNonzeroLogicalByteIsTrue) {
     EXPECT_EQ(bytes()[test::recordAt(0) + 68], 1);
 }
 
+// A record read whole decodes every field as a field-by-field read does: clamped dates,
+// any nonzero logical byte, a text without its zero byte, a type the log does not use,
+// and the end of the file.
+TEST_F(StoreFields, ReadRecordGivesWhatReadFieldGivesForEveryField) {
+    std::string image = test::logWithRecords(4);
+    test::putDouble(image, test::recordAt(0) + 8, -700000.0);
+    image[test::recordAt(1) + 68] = '\xff';
+    image.replace(test::recordAt(2) + 40, 20, std::string(20, 'x'));
+    test::putDouble(image, test::recordAt(3) + 8, std::numeric_limits<double>::quiet_NaN());
+    test::putInt32(image, kFieldTableOffset + kFieldEntryLength * (kDistanceField - 1) + kEntryTypeOffset, 5);
+    openWith(image);
+    RecordSnapshot record;
+    for (std::int32_t n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(store.readRecord(n, record)) << n;
+        EXPECT_EQ(store.position(), n - 1);
+        ASSERT_TRUE(store.goTo(n));
+        for (int k = 1; k <= kLogFieldCount; ++k)
+            EXPECT_EQ(record.field(k), store.readField(k)) << n << "/" << k;
+    }
+    ASSERT_TRUE(store.readRecord(3, record));
+    EXPECT_EQ(record.field(kFuelTypeField), FieldValue::ofText(std::string(20, 'x')));
+    EXPECT_FALSE(store.readRecord(5, record)) << "past the last record";
+    EXPECT_EQ(store.lastFailure(), StoreFailure::OutOfFile);
+    EXPECT_FALSE(store.readRecord(0, record));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::BadPosition);
+    // The write is checked as writeField checks it, before anything is touched.
+    const FieldWrite text{kSerialField, FieldValue::ofText("1")};
+    EXPECT_FALSE(store.readRecord(1, record, &text));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::KindMismatch);
+    const FieldWrite eleven{11, FieldValue::ofInteger(1)};
+    EXPECT_FALSE(store.readRecord(1, record, &eleven));
+    store.close(path);
+    EXPECT_EQ(bytes(), image);
+}
+
 TEST_F(StoreFields, ValuesPairWithFieldsInOrderAndMissingOnesStayZero) {
     openWith(std::string(emptyLogTemplate()));
     std::vector<OptionalFieldValue> eleven = entry(1.0);

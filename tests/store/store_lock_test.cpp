@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "store/fuel_log_store.h"
 #include "store/lock_table.h"
@@ -87,6 +88,20 @@ TEST_F(StoreLocks, ALockHeldElsewhereFailsEachOperationAtOnceOrLetsItThrough) {
          },
          {false, true, true}},
         {"deleteRecord", [](FuelLogStore& s) { return s.deleteRecord(); }, {false, true, true}},
+        {"readRecord",
+         [](FuelLogStore& s) {
+             RecordSnapshot record;
+             return s.readRecord(2, record) && record.field(kOdometerField) == FieldValue::ofReal(1020.0);
+         },
+         {false, true, true}},
+        {"readRecord writing a serial that differs",
+         [](FuelLogStore& s) {
+             RecordSnapshot record;
+             const FieldWrite serial{kSerialField, FieldValue::ofInteger(7)};
+             return s.readRecord(2, record, &serial) &&
+                    record.field(kSerialField) == FieldValue::ofInteger(7);
+         },
+         {false, true, true}},
         {"addRecord",
          [](FuelLogStore& s) { return s.addRecord({FieldValue::ofReal(4)}); },
          {true, false, true}},
@@ -271,6 +286,64 @@ TEST_F(StoreLocks, AnotherProcessHoldingARecordOrTheCountBlocksTheSameOperations
     });
     EXPECT_EQ(store.recordCount(), 4);
     release.join();
+}
+
+TEST_F(StoreLocks, AnotherProcessHoldingARecordFailsItsWholeReadAndItsSerialWrite) {
+    const std::string before = bytes();
+    ChildHolder child(path, 836 + 85, 1);
+    RecordSnapshot record;
+    const FieldWrite serial{kSerialField, FieldValue::ofInteger(9)};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.readRecord(2, record, &serial));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::Locked);
+    EXPECT_LT(elapsedMs(start), 1000) << "no waiting";
+    EXPECT_EQ(store.position(), 1) << "the record asked is current, read or not";
+    EXPECT_FALSE(store.writeField(kSerialField, FieldValue::ofInteger(9)));
+    EXPECT_EQ(bytes(), before);
+    // Its neighbours are read as ever.
+    EXPECT_TRUE(store.readRecord(1, record));
+    EXPECT_EQ(record.field(kSerialField), FieldValue::ofInteger(1));
+    EXPECT_TRUE(store.readRecord(3, record));
+    EXPECT_EQ(record.field(kSerialField), FieldValue::ofInteger(3));
+    child.letGo();
+    EXPECT_TRUE(store.readRecord(2, record, &serial));
+    EXPECT_EQ(record.field(kSerialField), FieldValue::ofInteger(9));
+}
+
+// One hold per record: its first byte locked, the record read once, the serial written
+// only when it differs, the byte released; no count read.
+TEST_F(StoreLocks, ReadRecordHoldsTheRecordsFirstByteOnceAroundOneReadAndAWriteOnlyWhenItDiffers) {
+    store.close(path);
+    auto plan = std::make_shared<FaultPlan>();
+    FuelLogStore traced(std::make_shared<FaultInjectingOpener>(plan));
+    ASSERT_TRUE(traced.open(path));
+    const std::int64_t second = 836 + 85;
+    auto calls = [&plan] {
+        std::vector<std::tuple<FileOp, std::int64_t, std::int64_t>> ops;
+        for (const FileOpRecord& r : plan->journal()) {
+            if (r.op != FileOp::Length) ops.emplace_back(r.op, r.offset, r.size);
+        }
+        return ops;
+    };
+    RecordSnapshot record;
+    const FieldWrite same{kSerialField, FieldValue::ofInteger(2)};
+    plan->clearJournal();
+    ASSERT_TRUE(traced.readRecord(2, record, &same));
+    EXPECT_EQ(calls(),
+              (std::vector<std::tuple<FileOp, std::int64_t, std::int64_t>>{
+                  {FileOp::Lock, second, 1}, {FileOp::Read, second, 85}, {FileOp::Unlock, second, 1}}));
+
+    const FieldWrite other{kSerialField, FieldValue::ofInteger(5)};
+    plan->clearJournal();
+    ASSERT_TRUE(traced.readRecord(2, record, &other));
+    EXPECT_EQ(calls(),
+              (std::vector<std::tuple<FileOp, std::int64_t, std::int64_t>>{{FileOp::Lock, second, 1},
+                                                                           {FileOp::Read, second, 85},
+                                                                           {FileOp::Write, second + 4, 4},
+                                                                           {FileOp::Unlock, second, 1}}));
+    EXPECT_EQ(record.field(kSerialField), FieldValue::ofInteger(5));
+    traced.close(path);
+    EXPECT_EQ(test::int32At(bytes(), second + 4), 5);
 }
 
 TEST_F(StoreLocks, AddTakesTheCountByteThenTheSlotAndReleasesInReverse) {
