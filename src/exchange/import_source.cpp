@@ -22,15 +22,23 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-// A header cell without what stands in brackets ("Odo (km)" -> "odo", "加油量（升）" -> "加油量").
+// A header cell without what stands in brackets ("Odo (km)" -> "odo", "加油量（升）" -> "加油量"):
+// for each kind of bracket, from an opening one to the next closing one, or to the end
+// when none closes. One pass per kind, so that a cell of many brackets stays linear.
 std::string headerWords(std::string_view cell) {
     std::string text = lowerAscii(cell);
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
-        for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
+        std::string kept;
+        kept.reserve(text.size());
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t at = text.find(open, from);
+            kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+            if (at == std::string::npos) break;
             const std::size_t end = text.find(close, at + open.size());
-            text.erase(at, end == std::string::npos ? std::string::npos : end + close.size() - at);
+            from = end == std::string::npos ? text.size() : end + close.size();
         }
+        text = std::move(kept);
     }
     return std::string(trimmed(text));
 }
@@ -56,7 +64,8 @@ std::optional<std::size_t> columnStarting(const Header& header, std::string_view
 }
 
 bool isBlankRow(const CsvRow& row) {
-    return std::all_of(row.cells.begin(), row.cells.end(),
+    return row.problem == CsvRowProblem::None &&
+           std::all_of(row.cells.begin(), row.cells.end(),
                        [](const std::string& cell) { return trimmed(cell).empty(); });
 }
 
@@ -107,12 +116,12 @@ SheetColumns sheetColumns(const CsvRow& row) {
     SheetColumns c;
     c.date = find({"\xc8\xd5\xc6\xda", "date", "\xca\xb1\xbc\xe4"});  // 日期 date 时间
     c.fuelType = find({"\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd", "\xd3\xcd\xc6\xb7", "\xb1\xea\xba\xc5",
-                       "fuel"});  // 燃油类型 油品 标号
+                       "fuel"});                                      // 燃油类型 油品 标号
     c.full = find({"\xbc\xd3\xc2\xfa", "\xc2\xfa\xcf\xe4", "full"});  // 加满 满箱
-    c.odometer = find({"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", "odometer", "odo", "\xb9\xab\xc0\xef\xca\xfd",
-                       "\xc0\xef\xb3\xcc"});  // 里程表读数 公里数 里程
-    c.amount = find({"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "amount", "cost",
-                     "total"});  // 金额 总价 费用 花费
+    c.odometer = find({"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", "odometer", "odo",
+                       "\xb9\xab\xc0\xef\xca\xfd", "\xc0\xef\xb3\xcc"});  // 里程表读数 公里数 里程
+    c.amount = find({"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "amount",
+                     "cost", "total"});                                     // 金额 总价 费用 花费
     c.unitPrice = find({"\xb5\xa5\xbc\xdb", "\xd3\xcd\xbc\xdb", "price"});  // 单价 油价
     c.litres = find({"\xbc\xd3\xd3\xcd\xc1\xbf", "\xd3\xcd\xc1\xbf", "\xc9\xfd", "litres", "liters", "volume",
                      "quantity"});  // 加油量 油量 升
@@ -120,10 +129,9 @@ SheetColumns sheetColumns(const CsvRow& row) {
 }
 
 bool isTankoraHeader(const CsvRow& row) {
-    constexpr std::array<std::string_view, 10> kColumns{kSerialHeader,  kDateHeader,      kOdometerHeader,
-                                                        kDistanceHeader, kLitresHeader,   kFuelTypeHeader,
-                                                        kAmountHeader,   kFullTankHeader, kEstimateHeader,
-                                                        kUnitPriceHeader};
+    constexpr std::array<std::string_view, 10> kColumns{
+        kSerialHeader,   kDateHeader,   kOdometerHeader, kDistanceHeader, kLitresHeader,
+        kFuelTypeHeader, kAmountHeader, kFullTankHeader, kEstimateHeader, kUnitPriceHeader};
     if (row.cells.size() < kColumns.size()) return false;
     for (std::size_t i = 0; i < kColumns.size(); ++i)
         if (trimmed(row.cells[i]) != kColumns[i]) return false;
@@ -131,15 +139,20 @@ bool isTankoraHeader(const CsvRow& row) {
 }
 
 bool hasAll(const Header& header, std::initializer_list<std::string_view> names) {
-    return std::all_of(names.begin(), names.end(), [&](std::string_view n) { return column(header, n).has_value(); });
+    return std::all_of(names.begin(), names.end(),
+                       [&](std::string_view n) { return column(header, n).has_value(); });
 }
 
 // Reads the cells of one row; the first value that does not read ends the row with its reason.
 class RowReader {
 public:
-    RowReader(const CsvRow& row, DecimalMark mark, DateOrder order) : row_(row), mark_(mark), order_(order) {}
+    RowReader(const CsvRow& row, DecimalMark mark, DateOrder order) : row_(row), mark_(mark), order_(order) {
+        if (row.problem == CsvRowProblem::UnclosedQuote) reject(kUnclosedQuote, {});
+        if (row.problem == CsvRowProblem::NulByte) reject(kNulInCell, {});
+    }
 
-    std::optional<double> number(std::optional<std::size_t> index, std::string_view bad, bool nonFinite = false) {
+    std::optional<double> number(std::optional<std::size_t> index, std::string_view bad,
+                                 bool nonFinite = false) {
         const std::string_view cell = trimmed(cellOf(row_, index));
         if (cell.empty()) return std::nullopt;
         std::optional<double> value = readNumber(cell, mark_, nonFinite);
@@ -175,7 +188,9 @@ public:
     void reject(std::string_view reason, std::string_view cell) {
         if (rejected()) return;
         reason_ = std::string(reason);
-        if (!cell.empty()) reason_ += std::string(kOpenBracket) + leftText(cell, kShownCellBytes) + std::string(kCloseBracket);
+        if (!cell.empty())
+            reason_ +=
+                std::string(kOpenBracket) + leftText(cell, kShownCellBytes) + std::string(kCloseBracket);
     }
     bool rejected() const { return !reason_.empty(); }
 
@@ -421,7 +436,7 @@ std::optional<SourceRows> readTankoraExport(const std::vector<CsvRow>& rows, std
         e.odometer = r.required(2, kBadOdometer, kMissingOdometer, true);
         e.distance = r.number(3, kBadDistance, true);
         e.volume = r.required(4, kBadLitres, kMissingLitres, true);
-        e.fuelType = std::string(cellOf(*row, 5));
+        e.fuelType = std::string(textOfSheetText(cellOf(*row, 5)));
         e.total = r.required(6, kBadAmount, kMissingAmount, true);
         e.full = r.flag(7, false, kBadFullFlag);
         e.consumptionEstimate = r.number(8, kBadAmount, true);
