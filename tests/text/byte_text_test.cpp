@@ -77,7 +77,10 @@ TEST(LeftWholeText, NeverLeavesHalfACharacter) {
     for (const auto& c : cases) EXPECT_EQ(leftWholeText(t, c.count), c.left) << c.count;
     // A lead byte standing last is a broken character: cut before it.
     EXPECT_EQ(leftWholeText("a\xb1", 2), "a\xb1");
-    EXPECT_EQ(leftWholeText("a\xb1\xedb", 2), "a");
+    EXPECT_EQ(leftWholeText("a\xb1\xed"
+                            "b",
+                            2),
+              "a");
     // Twenty bytes that end with half a character lose that half.
     EXPECT_EQ(leftWholeText("1234567890123456789\xd6\xd0", 20), "1234567890123456789");
 }
