@@ -96,18 +96,22 @@ bool isBlankLine(std::string_view line) {
 }
 
 // Whether libcsv begins no row on the line: blanks and line ends only (a tab is a cell
-// boundary when it is the separator).
+// boundary when it is the separator). Plain loops: find_first_not_of tries each byte
+// against the set with a call of its own.
 bool beginsNoRow(std::string_view line, char separator) {
-    return line.find_first_not_of(separator == '\t' ? std::string_view(" \r\n")
-                                                    : std::string_view(" \t\r\n")) == std::string_view::npos;
+    return std::all_of(line.begin(), line.end(), [separator](char c) {
+        return c == ' ' || c == '\r' || c == '\n' || (c == '\t' && separator != '\t');
+    });
 }
 
 // The end of the line that starts at `start`: after its LF, CR LF or lone CR.
 std::size_t lineEnd(std::string_view text, std::size_t start) {
-    const std::size_t at = text.find_first_of("\r\n", start);
-    if (at == std::string_view::npos) return text.size();
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return at + 2;
-    return at + 1;
+    const auto at = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                 [](char c) { return c == '\n' || c == '\r'; });
+    if (at == text.end()) return text.size();
+    const auto end = static_cast<std::size_t>(at - text.begin());
+    if (*at == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
+    return end + 1;
 }
 
 bool endsLine(std::string_view line) { return !line.empty() && (line.back() == '\n' || line.back() == '\r'); }
@@ -128,7 +132,8 @@ bool readsAsRow(Parser& probe, std::string_view line, char separator, std::size_
 // libcsv does the quoting rules; it does not count lines, so the text is fed one line at
 // a time, and a row starts on the first line fed while no row was open. A line that
 // leaves a row open is inside a quoted cell.
-CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progress) {
+CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progress,
+                 QuotedLines quotedLines) {
     Collector c;
     Parser parser(separator);
     Parser probe(separator);
@@ -139,6 +144,9 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
     bool quotesRunToEnd = false;
     std::size_t afterFirstLine = 0;  // where the line after the open row's first line starts
     auto refuseOpenRow = [&] {
+        // A refused row counts as a cell, so that a file of them is held to the limit too.
+        if (c.committedCells >= kMaxCsvCells) c.full = true;
+        c.committedCells += 1;
         c.rows.push_back({c.rowStartLine, {}, CsvRowProblem::UnclosedQuote});
         c.current = CsvRow{};
         c.nul = false;
@@ -148,6 +156,7 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
     int line = 0;
     std::size_t nextProgress = kProgressEvery;
     for (std::size_t start = 0; start < text.size();) {
+        if (c.full) break;
         if (start >= nextProgress) {
             if (progress && !progress(start)) {
                 end = CsvEnd::Cancelled;
@@ -162,7 +171,8 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
             start = stop;
             continue;
         }
-        if (rowOpen && readsAsRow(probe, piece, separator, std::max<std::size_t>(2, c.lastRowCells)))
+        if (rowOpen && quotedLines == QuotedLines::Checked &&
+            readsAsRow(probe, piece, separator, std::max<std::size_t>(2, c.lastRowCells)))
             refuseOpenRow();
         if (!rowOpen) {
             c.rowStartLine = line;
@@ -190,6 +200,7 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
             }
         }
     }
+    if (c.full) end = CsvEnd::TooManyCells;
     return {std::move(c.rows), end};
 }
 

@@ -44,11 +44,21 @@ struct CsvTable {
 // Told how many bytes of the text are read; answers false to stop reading.
 using CsvProgress = std::function<bool(std::size_t bytesRead)>;
 
+// What a line inside a quoted cell may be taken for.
+enum class QuotedLines {
+    // A line that alone reads as a whole row of at least as many cells as the row before
+    // ends the quote: the quote was a stray one. Files from elsewhere.
+    Checked,
+    // Always part of the cell: a file this program wrote, whose quotes all close.
+    Trusted,
+};
+
 // Rows in file order; blank lines give no row. Spaces around unquoted cells are dropped.
 // A line ends at LF, CR LF or a lone CR. A quoted cell may run over several lines; one
 // whose quote never closes is a row with the problem UnclosedQuote at its first line,
 // and the lines after that line are read as rows again.
-CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progress = {});
+CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progress = {},
+                 QuotedLines quotedLines = QuotedLines::Checked);
 
 // ',', ';' or tab: the one that splits the first non-blank line into the most cells
 // (outside quotes); ',' when none does.

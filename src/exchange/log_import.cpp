@@ -41,30 +41,33 @@ std::int64_t minuteOf(double date) {
     return static_cast<std::int64_t>(dateOnly(date)) * kMinutesPerDay + f.hour * 60 + f.minute;
 }
 
-// Entries already in the log, and those taken from the file so far, ordered by minute
-// and odometer, so that a file of many fills in one minute stays n log n.
+// Entries already in the log, and those taken from the file so far, ordered by
+// minute and odometer, so that a file of many fills in one minute stays n log
+// n.
 class DuplicateIndex {
 public:
     explicit DuplicateIndex(const std::vector<FuelRecord>& log) {
-        for (const FuelRecord& r : log) add(r);
+        for (const FuelRecord& r : log)
+            if (std::isfinite(r.odometer)) odometers_.emplace(minuteOf(r.date), r.odometer);
     }
-    // Some entry of the same minute whose odometer is within kDuplicateOdometerKm.
-    bool contains(const FuelRecord& r) const {
+    // Adds the entry unless some entry of the same minute has an odometer within
+    // kDuplicateOdometerKm of it; whether it was added.
+    bool addIfNew(const FuelRecord& r) {
         const double odometer = r.odometer;
-        if (!std::isfinite(odometer)) return false;  // no distance to it is ever within reach
+        if (!std::isfinite(odometer)) return true;  // no distance to it is ever within reach
         const std::int64_t minute = minuteOf(r.date);
-        // The difference grows with the stored odometer, so the first one not too far
-        // below is the only one to test. Start a little lower than the bound, for the
-        // rounding of the difference, and step up to it.
+        // The difference grows with the stored odometer, so the first one not too
+        // far below is the only one to test. Start a little lower than the bound,
+        // for the rounding of the difference, and step up to it.
         const double below = odometer - kDuplicateOdometerKm - std::fabs(odometer) * 1e-12 - 1e-12;
         auto it = odometers_.lower_bound({minute, below});
         while (it != odometers_.end() && it->first == minute && it->second - odometer < -kDuplicateOdometerKm)
             ++it;
-        return it != odometers_.end() && it->first == minute &&
-               std::fabs(it->second - odometer) <= kDuplicateOdometerKm;
-    }
-    void add(const FuelRecord& r) {
-        if (std::isfinite(r.odometer)) odometers_.emplace(minuteOf(r.date), r.odometer);
+        if (it != odometers_.end() && it->first == minute &&
+            std::fabs(it->second - odometer) <= kDuplicateOdometerKm)
+            return false;
+        odometers_.emplace_hint(it, minute, odometer);
+        return true;
     }
 
 private:
@@ -170,9 +173,17 @@ ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFo
     source.encoding = text.encoding;
     if (!goOn(kDecodedAt)) return source;
     const std::size_t size = std::max<std::size_t>(text.gbk.size(), 1);
-    const CsvTable table = readCsv(text.gbk, guessSeparator(text.gbk), [&](std::size_t bytesRead) {
-        return goOn(kDecodedAt + static_cast<int>(bytesRead * (kCellsReadAt - kDecodedAt) / size));
-    });
+    const char separator = guessSeparator(text.gbk);
+    // Our own export's quotes all close: a line break in its cell is part of the
+    // cell.
+    const QuotedLines quotedLines =
+        startsWithTankoraHeader(text.gbk, separator) ? QuotedLines::Trusted : QuotedLines::Checked;
+    const CsvTable table = readCsv(
+        text.gbk, separator,
+        [&](std::size_t bytesRead) {
+            return goOn(kDecodedAt + static_cast<int>(bytesRead * (kCellsReadAt - kDecodedAt) / size));
+        },
+        quotedLines);
     switch (table.end) {
         case CsvEnd::Complete:
             break;
@@ -214,8 +225,9 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     preview.volumeUnit = settings.volumeUnit.value_or(rows.volumeUnit.value_or(VolumeUnit::Litres));
     preview.found = static_cast<int>(rows.entries.size() + rows.rejected.size());
     preview.rejected = rows.rejected;
-    std::sort(preview.rejected.begin(), preview.rejected.end(),
-              [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; });
+    auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
+    if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
+        std::sort(preview.rejected.begin(), preview.rejected.end(), byLine);
 
     struct Candidate {
         FuelRecord record;
@@ -226,23 +238,28 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     for (const SourceEntry& e : rows.entries) {
         candidates.push_back({makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit), &e});
     }
-    // Other logbooks write newest first as often as oldest first; our own export keeps
-    // the stored order, so that it comes back as it went out.
+    // Other logbooks write newest first as often as oldest first; our own export
+    // keeps the stored order, so that it comes back as it went out. The order is
+    // worked out on small keys; the records are moved once.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (preview.format != ImportFormat::TankoraExport) {
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.record.date != b.record.date) return a.record.date < b.record.date;
-            return a.record.odometer < b.record.odometer;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const FuelRecord& x = candidates[a].record;
+            const FuelRecord& y = candidates[b].record;
+            if (x.date != y.date) return x.date < y.date;
+            return x.odometer < y.odometer;
         });
     }
     DuplicateIndex seen(log);
     const bool logHasEntries = !log.empty();
     const double lastLogDate = logHasEntries ? log.back().date : 0.0;
-    for (Candidate& c : candidates) {
-        if (seen.contains(c.record)) {
+    for (std::size_t index : order) {
+        Candidate& c = candidates[index];
+        if (!seen.addIfNew(c.record)) {
             ++preview.duplicates;
             continue;
         }
-        seen.add(c.record);
         if (c.source->missedBefore) {
             ++preview.missedFills;
             if (settings.missedFills == MissedFillChoice::NotFullAfterMissed) c.record.fullTank = false;
@@ -277,7 +294,6 @@ ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& se
                             const std::vector<FuelRecord>& log) {
     return planImport(readImportSource(fileBytes, settings.format), settings, log);
 }
-
 std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store) {
     const std::int32_t count = store.recordCount();
     if (count == 0 && store.lastFailure() != StoreFailure::None) return std::nullopt;

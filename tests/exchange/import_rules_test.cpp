@@ -226,6 +226,12 @@ TEST(ImportRules, BrokenQuotesAndZeroBytesRejectTheirRowOnly) {
     }
 }
 
+TEST(ImportRules, TooManyCellsAndTooManyBytesAreToldApart) {
+    const std::string cells(kMaxCsvCells, ',');  // a million and one cells in a megabyte
+    EXPECT_EQ(previewImport(cells, {}, {}).failure, kTooManyCells);
+    EXPECT_EQ(previewImport(std::string(kMaxImportFileBytes + 1, 'x'), {}, {}).failure, kFileTooLarge);
+}
+
 TEST(ImportRules, AValueThatCannotBeReadRejectsItsRowAndNeverBecomesZero) {
     const std::string file = kSheetHeader +
                              "2024-01-10,4000,30,240,\n"

@@ -64,21 +64,11 @@ bool sameBits(double a, double b) {
 std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
     // Among them texts a spreadsheet would take for formulas, and ones that really start
     // with the export's "'" mark.
-    const std::vector<std::string> fuelTypes{"93",
-                                             gbk("95号汽油"),
-                                             gbk("柴油,0号"),
-                                             "\"98\"",
-                                             "",
-                                             gbk("乙醇汽油 E10"),
-                                             "=1+1",
-                                             "+86",
-                                             "-5",
-                                             "@SUM(A1)",
-                                             "\tx",
-                                             "\rx\r",
-                                             "'x",
-                                             "''=y",
-                                             " 95 "};
+    const std::vector<std::string> fuelTypes{"93", gbk("95号汽油"), gbk("柴油,0号"), "\"98\"", "",
+                                             gbk("乙醇汽油 E10"), "=1+1", "+86", "-5", "@SUM(A1)", "\tx",
+                                             "\rx\r", "'x", "''=y", " 95 ",
+                                             // a line inside the cell that alone reads as a whole row
+                                             "\n,,,,,,,,,,\n", "\r,,,,,x"};
     std::uniform_int_distribution<std::size_t> fuelType(0, fuelTypes.size() - 1);
     std::uniform_real_distribution<double> real(-1e6, 1e6);
     std::uniform_int_distribution<int> day(-600000, 2900000);
