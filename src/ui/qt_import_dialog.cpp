@@ -91,6 +91,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     formatBox_ = new QComboBox(this);
     formatBox_->setObjectName(QStringLiteral("formatBox"));
     for (ImportFormat format : kAllImportFormats) formatBox_->addItem(viewText(formatName(format)));
+    formatBox_->setCurrentIndex(-1);  // none until the file has shown its own
     distanceUnitBox_ = new QComboBox(this);
     distanceUnitBox_->setObjectName(QStringLiteral("distanceUnitBox"));
     for (DistanceUnit unit : kDistanceUnits) distanceUnitBox_->addItem(viewText(distanceUnitName(unit)));
