@@ -27,7 +27,8 @@ std::string lowerAscii(std::string_view text) {
 // when none closes. One pass per kind, so that a cell of many brackets stays linear.
 std::string headerWords(std::string_view cell) {
     std::string text = lowerAscii(cell);
-    if (text.find_first_of("([\xa3") == std::string::npos) return text;  // no bracket of any kind
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '(' || c == '[' || c == '\xa3'; }))
+        return text;  // no bracket of any kind
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
         std::string kept;
@@ -268,6 +269,7 @@ std::vector<const CsvRow*> dataRows(const std::vector<CsvRow>& rows, std::size_t
 std::vector<std::string_view> cellsOf(const std::vector<const CsvRow*>& data,
                                       std::initializer_list<std::optional<std::size_t>> columns) {
     std::vector<std::string_view> cells;
+    cells.reserve(data.size() * columns.size());
     for (const CsvRow* row : data)
         for (const auto& index : columns)
             if (std::string_view cell = cellOf(*row, index); !cell.empty()) cells.push_back(cell);
