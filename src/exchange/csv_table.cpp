@@ -22,10 +22,10 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    // Forgets a row begun.
+    // Forgets a row begun, keeping the cell buffer: csv_fini with no callbacks hands the
+    // pending cell to nobody and resets the state.
     void restart() {
-        csv_free(&parser_);
-        start();
+        if (ready_) csv_fini(&parser_, nullptr, nullptr, nullptr);
     }
     bool feed(std::string_view bytes, void (*cell)(void*, std::size_t, void*), void (*rowEnd)(int, void*),
               void* context) {
