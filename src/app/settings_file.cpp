@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/whole_file.h"
+#include "text/value_text.h"
 
 namespace tankora {
 namespace {
@@ -38,18 +39,6 @@ bool sameName(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-// At most `limit` bytes, cut where a character starts so no half character remains.
-std::string cutToLength(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return std::string(text);
-    std::size_t end = 0;
-    while (end < limit) {
-        std::size_t step = isLeadByte(text[end]) ? 2 : 1;
-        if (end + step > limit) break;
-        end += step;
-    }
-    return std::string(text.substr(0, end));
 }
 
 struct Line {
@@ -133,12 +122,13 @@ std::string firstLineOf(const std::string& value) { return value.substr(0, value
 std::string readSetting(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& defaultValue) {
     FileContents file = readWholeFile(path);
-    if (file.outcome != ReadOutcome::Read) return cutToLength(defaultValue, kMaxSettingLength);
+    if (file.outcome != ReadOutcome::Read)
+        return leftWholeText(defaultValue, static_cast<int>(kMaxSettingLength));
     std::vector<Line> lines = splitLines(file.bytes);
     Place place = find(lines, section, key);
-    if (!place.keyLine) return cutToLength(defaultValue, kMaxSettingLength);
+    if (!place.keyLine) return leftWholeText(defaultValue, static_cast<int>(kMaxSettingLength));
     std::string_view value = keyLine(lines[*place.keyLine].content)->value;
-    return cutToLength(withoutEnclosingQuotes(value), kMaxSettingLength);
+    return leftWholeText(withoutEnclosingQuotes(value), static_cast<int>(kMaxSettingLength));
 }
 
 bool writeSetting(const std::string& path, const std::string& section, const std::string& key,

@@ -34,7 +34,8 @@ FuelRecord entryFromDialog(EntryDialogView& dialog) {
     FuelRecord entry;
     entry.date = dialog.date().value();
     entry.odometer = textToNumber(dialog.box(EntryBox::Odometer).text());
-    entry.fuelType = dialog.fuelType().text();
+    // The field holds 20 bytes; a cut there must not leave half a character behind.
+    entry.fuelType = leftWholeText(dialog.fuelType().text(), kFuelTypeTextWidth);
     entry.unitPrice = textToNumber(dialog.box(EntryBox::UnitPrice).text());
     entry.litres = textToNumber(dialog.box(EntryBox::Litres).text());
     entry.amount = textToNumber(dialog.box(EntryBox::Amount).text());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "exchange/exchange_texts.h"
 #include "exchange/import_values.h"
@@ -18,19 +17,30 @@ constexpr int kShownCellBytes = 40;
 
 std::string lowerAscii(std::string_view text) {
     std::string out(trimmed(text));
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-// A header cell without what stands in brackets ("Odo (km)" -> "odo", "加油量（升）" -> "加油量").
+// A header cell without what stands in brackets ("Odo (km)" -> "odo", "加油量（升）" -> "加油量"):
+// for each kind of bracket, from an opening one to the next closing one, or to the end
+// when none closes. One pass per kind, so that a cell of many brackets stays linear.
 std::string headerWords(std::string_view cell) {
     std::string text = lowerAscii(cell);
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '(' || c == '[' || c == '\xa3'; }))
+        return text;  // no bracket of any kind
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
-        for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
+        std::string kept;
+        kept.reserve(text.size());
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t at = text.find(open, from);
+            kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+            if (at == std::string::npos) break;
             const std::size_t end = text.find(close, at + open.size());
-            text.erase(at, end == std::string::npos ? std::string::npos : end + close.size() - at);
+            from = end == std::string::npos ? text.size() : end + close.size();
         }
+        text = std::move(kept);
     }
     return std::string(trimmed(text));
 }
@@ -56,7 +66,8 @@ std::optional<std::size_t> columnStarting(const Header& header, std::string_view
 }
 
 bool isBlankRow(const CsvRow& row) {
-    return std::all_of(row.cells.begin(), row.cells.end(),
+    return row.problem == CsvRowProblem::None &&
+           std::all_of(row.cells.begin(), row.cells.end(),
                        [](const std::string& cell) { return trimmed(cell).empty(); });
 }
 
@@ -88,58 +99,105 @@ struct SheetColumns {
     std::optional<std::size_t> date, odometer, litres, amount, unitPrice, fuelType, full;
 };
 
+// The words that tell each column, the more telling first: "总价" must not be taken for a
+// unit price, nor "燃油类型" for a quantity.
+enum SheetColumn { kDate, kFuelType, kFull, kOdometer, kAmount, kUnitPrice, kLitres, kSheetColumnCount };
+const std::array<std::vector<std::string_view>, kSheetColumnCount> kSheetKeywords{{
+    {"\xc8\xd5\xc6\xda", "date", "\xca\xb1\xbc\xe4"},  // 日期 date 时间
+    {"\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd", "\xd3\xcd\xc6\xb7", "\xb1\xea\xba\xc5",
+     "fuel"},                                          // 燃油类型 油品 标号
+    {"\xbc\xd3\xc2\xfa", "\xc2\xfa\xcf\xe4", "full"},  // 加满 满箱
+    {"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", "odometer", "odo", "\xb9\xab\xc0\xef\xca\xfd",
+     "\xc0\xef\xb3\xcc"},  // 里程表读数 公里数 里程
+    {"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "amount", "cost",
+     "total"},                                          // 金额 总价 费用 花费
+    {"\xb5\xa5\xbc\xdb", "\xd3\xcd\xbc\xdb", "price"},  // 单价 油价
+    {"\xbc\xd3\xd3\xcd\xc1\xbf", "\xd3\xcd\xc1\xbf", "\xc9\xfd", "litres", "liters", "volume",
+     "quantity"},  // 加油量 油量 升
+}};
+
+// For each keyword, the words that hold it where a character starts (findText's rule), in
+// column order. One pass over each word tries at each character only the keywords that
+// start with its byte, so that a header of a million cells stays linear.
+std::vector<std::vector<std::size_t>> wordsHolding(const std::vector<std::string>& words,
+                                                   const std::vector<std::string_view>& keywords) {
+    std::array<std::vector<std::size_t>, 256> startingWith;
+    for (std::size_t k = 0; k < keywords.size(); ++k)
+        startingWith[static_cast<unsigned char>(keywords[k].front())].push_back(k);
+    std::vector<std::vector<std::size_t>> holding(keywords.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        for (std::size_t at = 0; at < word.size();) {
+            const auto byte = static_cast<unsigned char>(word[at]);
+            for (std::size_t k : startingWith[byte]) {
+                if (word.substr(at).starts_with(keywords[k]) &&
+                    (holding[k].empty() || holding[k].back() != i))
+                    holding[k].push_back(i);
+            }
+            at += byte >= 0x80 ? 2 : 1;
+        }
+    }
+    return holding;
+}
+
 SheetColumns sheetColumns(const CsvRow& row) {
     std::vector<std::string> words;
+    words.reserve(row.cells.size());
     for (const std::string& cell : row.cells) words.push_back(headerWords(cell));
+    std::vector<std::string_view> keywords;
+    for (const auto& group : kSheetKeywords) keywords.insert(keywords.end(), group.begin(), group.end());
+    const std::vector<std::vector<std::size_t>> holding = wordsHolding(words, keywords);
     std::vector<bool> taken(words.size(), false);
-    auto find = [&](std::initializer_list<std::string_view> keywords) -> std::optional<std::size_t> {
-        for (std::string_view keyword : keywords) {
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                if (taken[i] || findText(words[i], keyword, true) < 1) continue;
+    std::array<std::optional<std::size_t>, kSheetColumnCount> found;
+    std::size_t k = 0;
+    for (std::size_t column = 0; column < kSheetColumnCount; ++column) {
+        for (std::size_t end = k + kSheetKeywords[column].size(); k < end; ++k) {
+            if (found[column]) continue;
+            for (std::size_t i : holding[k]) {
+                if (taken[i]) continue;
                 taken[i] = true;
-                return i;
+                found[column] = i;
+                break;
             }
         }
-        return std::nullopt;
-    };
-    // The more telling words first: "总价" must not be taken for a unit price, nor
-    // "燃油类型" for a quantity.
+    }
     SheetColumns c;
-    c.date = find({"\xc8\xd5\xc6\xda", "date", "\xca\xb1\xbc\xe4"});  // 日期 date 时间
-    c.fuelType = find({"\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd", "\xd3\xcd\xc6\xb7", "\xb1\xea\xba\xc5",
-                       "fuel"});  // 燃油类型 油品 标号
-    c.full = find({"\xbc\xd3\xc2\xfa", "\xc2\xfa\xcf\xe4", "full"});  // 加满 满箱
-    c.odometer = find({"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", "odometer", "odo", "\xb9\xab\xc0\xef\xca\xfd",
-                       "\xc0\xef\xb3\xcc"});  // 里程表读数 公里数 里程
-    c.amount = find({"\xbd\xf0\xb6\xee", "\xd7\xdc\xbc\xdb", "\xb7\xd1\xd3\xc3", "\xbb\xa8\xb7\xd1", "amount", "cost",
-                     "total"});  // 金额 总价 费用 花费
-    c.unitPrice = find({"\xb5\xa5\xbc\xdb", "\xd3\xcd\xbc\xdb", "price"});  // 单价 油价
-    c.litres = find({"\xbc\xd3\xd3\xcd\xc1\xbf", "\xd3\xcd\xc1\xbf", "\xc9\xfd", "litres", "liters", "volume",
-                     "quantity"});  // 加油量 油量 升
+    c.date = found[kDate];
+    c.fuelType = found[kFuelType];
+    c.full = found[kFull];
+    c.odometer = found[kOdometer];
+    c.amount = found[kAmount];
+    c.unitPrice = found[kUnitPrice];
+    c.litres = found[kLitres];
     return c;
 }
 
+constexpr std::array<std::string_view, 10> kTankoraColumns{
+    kSerialHeader,   kDateHeader,   kOdometerHeader, kDistanceHeader, kLitresHeader,
+    kFuelTypeHeader, kAmountHeader, kFullTankHeader, kEstimateHeader, kUnitPriceHeader};
+
 bool isTankoraHeader(const CsvRow& row) {
-    constexpr std::array<std::string_view, 10> kColumns{kSerialHeader,  kDateHeader,      kOdometerHeader,
-                                                        kDistanceHeader, kLitresHeader,   kFuelTypeHeader,
-                                                        kAmountHeader,   kFullTankHeader, kEstimateHeader,
-                                                        kUnitPriceHeader};
-    if (row.cells.size() < kColumns.size()) return false;
-    for (std::size_t i = 0; i < kColumns.size(); ++i)
-        if (trimmed(row.cells[i]) != kColumns[i]) return false;
+    if (row.cells.size() < kTankoraColumns.size()) return false;
+    for (std::size_t i = 0; i < kTankoraColumns.size(); ++i)
+        if (trimmed(row.cells[i]) != kTankoraColumns[i]) return false;
     return true;
 }
 
 bool hasAll(const Header& header, std::initializer_list<std::string_view> names) {
-    return std::all_of(names.begin(), names.end(), [&](std::string_view n) { return column(header, n).has_value(); });
+    return std::all_of(names.begin(), names.end(),
+                       [&](std::string_view n) { return column(header, n).has_value(); });
 }
 
 // Reads the cells of one row; the first value that does not read ends the row with its reason.
 class RowReader {
 public:
-    RowReader(const CsvRow& row, DecimalMark mark, DateOrder order) : row_(row), mark_(mark), order_(order) {}
+    RowReader(const CsvRow& row, DecimalMark mark, DateOrder order) : row_(row), mark_(mark), order_(order) {
+        if (row.problem == CsvRowProblem::UnclosedQuote) reject(kUnclosedQuote, {});
+        if (row.problem == CsvRowProblem::NulByte) reject(kNulInCell, {});
+    }
 
-    std::optional<double> number(std::optional<std::size_t> index, std::string_view bad, bool nonFinite = false) {
+    std::optional<double> number(std::optional<std::size_t> index, std::string_view bad,
+                                 bool nonFinite = false) {
         const std::string_view cell = trimmed(cellOf(row_, index));
         if (cell.empty()) return std::nullopt;
         std::optional<double> value = readNumber(cell, mark_, nonFinite);
@@ -175,7 +233,9 @@ public:
     void reject(std::string_view reason, std::string_view cell) {
         if (rejected()) return;
         reason_ = std::string(reason);
-        if (!cell.empty()) reason_ += std::string(kOpenBracket) + leftText(cell, kShownCellBytes) + std::string(kCloseBracket);
+        if (!cell.empty())
+            reason_ +=
+                std::string(kOpenBracket) + leftText(cell, kShownCellBytes) + std::string(kCloseBracket);
     }
     bool rejected() const { return !reason_.empty(); }
 
@@ -209,6 +269,7 @@ std::vector<const CsvRow*> dataRows(const std::vector<CsvRow>& rows, std::size_t
 std::vector<std::string_view> cellsOf(const std::vector<const CsvRow*>& data,
                                       std::initializer_list<std::optional<std::size_t>> columns) {
     std::vector<std::string_view> cells;
+    cells.reserve(data.size() * columns.size());
     for (const CsvRow* row : data)
         for (const auto& index : columns)
             if (std::string_view cell = cellOf(*row, index); !cell.empty()) cells.push_back(cell);
@@ -421,7 +482,7 @@ std::optional<SourceRows> readTankoraExport(const std::vector<CsvRow>& rows, std
         e.odometer = r.required(2, kBadOdometer, kMissingOdometer, true);
         e.distance = r.number(3, kBadDistance, true);
         e.volume = r.required(4, kBadLitres, kMissingLitres, true);
-        e.fuelType = std::string(cellOf(*row, 5));
+        e.fuelType = std::string(textOfSheetText(cellOf(*row, 5)));
         e.total = r.required(6, kBadAmount, kMissingAmount, true);
         e.full = r.flag(7, false, kBadFullFlag);
         e.consumptionEstimate = r.number(8, kBadAmount, true);
@@ -432,6 +493,22 @@ std::optional<SourceRows> readTankoraExport(const std::vector<CsvRow>& rows, std
 }
 
 }  // namespace
+
+bool startsWithTankoraHeader(std::string_view text, char separator) {
+    // As the export writes it: the names unquoted, one separator between them.
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    text.remove_prefix(start);
+    for (std::string_view name : kTankoraColumns) {
+        if (!text.starts_with(name)) return false;
+        text.remove_prefix(name.size());
+        if (name != kTankoraColumns.back()) {
+            if (!text.starts_with(separator)) return false;
+            text.remove_prefix(1);
+        }
+    }
+    return true;
+}
 
 std::optional<ImportFormat> recogniseFormat(const std::vector<CsvRow>& rows) {
     if (findRow(rows, kFuelioLogSection)) return ImportFormat::Fuelio;

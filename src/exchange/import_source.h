@@ -51,6 +51,9 @@ struct SourceRows {
     std::vector<RejectedRow> rejected;
 };
 
+// Whether the text's first line that is not blank is the header of our own export.
+bool startsWithTankoraHeader(std::string_view text, char separator);
+
 // The format the header (or Fuelio's sections) shows; nothing when none fits.
 std::optional<ImportFormat> recogniseFormat(const std::vector<CsvRow>& rows);
 

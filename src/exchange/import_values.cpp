@@ -50,7 +50,8 @@ bool appendGroupedDigits(std::string_view whole, char group, std::string& out) {
 std::optional<int> readWhole(std::string_view text, std::size_t& pos, std::size_t maxDigits) {
     const std::size_t start = pos;
     int value = 0;
-    while (pos < text.size() && isDigit(text[pos]) && pos - start < maxDigits) value = value * 10 + (text[pos++] - '0');
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < maxDigits)
+        value = value * 10 + (text[pos++] - '0');
     if (pos == start || (pos < text.size() && isDigit(text[pos]))) return std::nullopt;
     return value;
 }
@@ -129,11 +130,13 @@ std::optional<DateParts> splitDate(std::string_view cell) {
 
 }  // namespace
 
+// Plain loops: find_first_not_of tries each byte against the set with a call of its own,
+// and every cell of an import passes here.
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::optional<double> readNumber(std::string_view cell, DecimalMark mark, bool nonFinite) {

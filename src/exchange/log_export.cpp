@@ -15,7 +15,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string padded(int value, int width) {
     std::string text = numberToText(static_cast<std::int32_t>(value));
-    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
     return text;
 }
 
@@ -23,8 +24,8 @@ std::string padded(int value, int width) {
 
 std::string exportDateText(double date) {
     const DateTimeFields f = dateTimeFields(date);
-    return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2) + " " + padded(f.hour, 2) + ":" +
-           padded(f.minute, 2) + ":" + padded(f.second, 2);
+    return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2) + " " + padded(f.hour, 2) +
+           ":" + padded(f.minute, 2) + ":" + padded(f.second, 2);
 }
 
 std::string exportLog(const std::vector<FuelRecord>& entries) {
@@ -43,7 +44,7 @@ std::string exportLog(const std::vector<FuelRecord>& entries) {
                                                 roundTripText(r.odometer),
                                                 roundTripText(r.distance),
                                                 roundTripText(r.litres),
-                                                csvCell(r.fuelType),
+                                                csvCell(sheetText(r.fuelType)),
                                                 roundTripText(r.amount),
                                                 std::string(r.fullTank ? kYes : kNo),
                                                 roundTripText(r.consumptionEstimate),

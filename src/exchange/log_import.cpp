@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unordered_map>
+#include <set>
+#include <utility>
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
@@ -40,27 +41,42 @@ std::int64_t minuteOf(double date) {
     return static_cast<std::int64_t>(dateOnly(date)) * kMinutesPerDay + f.hour * 60 + f.minute;
 }
 
-// Entries already in the log, and those taken from the file so far, by minute.
+// Entries already in the log, and those taken from the file so far, ordered by
+// minute and odometer, so that a file of many fills in one minute stays n log
+// n.
 class DuplicateIndex {
 public:
     explicit DuplicateIndex(const std::vector<FuelRecord>& log) {
-        for (const FuelRecord& r : log) add(r);
+        for (const FuelRecord& r : log)
+            if (std::isfinite(r.odometer)) odometers_.emplace(minuteOf(r.date), r.odometer);
     }
-    bool contains(const FuelRecord& r) const {
-        const auto [first, last] = odometers_.equal_range(minuteOf(r.date));
-        for (auto it = first; it != last; ++it)
-            if (std::fabs(it->second - r.odometer) <= kDuplicateOdometerKm) return true;
-        return false;
+    // Adds the entry unless some entry of the same minute has an odometer within
+    // kDuplicateOdometerKm of it; whether it was added.
+    bool addIfNew(const FuelRecord& r) {
+        const double odometer = r.odometer;
+        if (!std::isfinite(odometer)) return true;  // no distance to it is ever within reach
+        const std::int64_t minute = minuteOf(r.date);
+        // The difference grows with the stored odometer, so the first one not too
+        // far below is the only one to test. Start a little lower than the bound,
+        // for the rounding of the difference, and step up to it.
+        const double below = odometer - kDuplicateOdometerKm - std::fabs(odometer) * 1e-12 - 1e-12;
+        auto it = odometers_.lower_bound({minute, below});
+        while (it != odometers_.end() && it->first == minute && it->second - odometer < -kDuplicateOdometerKm)
+            ++it;
+        if (it != odometers_.end() && it->first == minute &&
+            std::fabs(it->second - odometer) <= kDuplicateOdometerKm)
+            return false;
+        odometers_.emplace_hint(it, minute, odometer);
+        return true;
     }
-    void add(const FuelRecord& r) { odometers_.emplace(minuteOf(r.date), r.odometer); }
 
 private:
-    std::unordered_multimap<std::int64_t, double> odometers_;
+    std::set<std::pair<std::int64_t, double>> odometers_;
 };
 
 // One source row made into the entry the dialog would have stored.
-FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit distanceUnit, VolumeUnit volumeUnit,
-                      const ImportSettings& settings) {
+FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit distanceUnit,
+                      VolumeUnit volumeUnit) {
     FuelRecord r;
     r.date = e.date;
     r.fullTank = e.full;
@@ -68,13 +84,14 @@ FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit di
         r.odometer = e.odometer;
         r.distance = e.distance.value_or(0.0);
         r.litres = e.volume;
-        r.fuelType = e.fuelType.value_or(std::string());
+        r.fuelType = e.fuelType.value_or(std::string());  // cut to the field by the caller
         r.amount = e.total.value_or(0.0);
         r.consumptionEstimate = e.consumptionEstimate.value_or(0.0);
         r.unitPrice = e.unitPrice.value_or(0.0);
         return r;
     }
-    r.odometer = distanceUnit == DistanceUnit::Miles ? roundTo(e.odometer * kKilometresPerMile, 1) : e.odometer;
+    r.odometer =
+        distanceUnit == DistanceUnit::Miles ? roundTo(e.odometer * kKilometresPerMile, 1) : e.odometer;
     const double factor = litresPerUnit(volumeUnit);
     r.litres = volumeUnit == VolumeUnit::Litres ? e.volume : roundTo(e.volume * factor, 2);
     if (e.total) {
@@ -87,11 +104,33 @@ FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit di
     } else {
         r.unitPrice = r.litres != 0 ? roundTo(r.amount / r.litres, 3) : 0.0;
     }
-    r.fuelType = e.fuelType.value_or(settings.fuelType);
+    if (e.fuelType) r.fuelType = *e.fuelType;  // else the settings' one, given by applyFuelType
     return r;
 }
 
-std::string countLine(int count, std::string_view text) { return numberToText(count) + " " + std::string(text); }
+std::string countLine(int count, std::string_view text) {
+    return numberToText(count) + " " + std::string(text);
+}
+
+// A fuel type as the field can hold it: cut where a character starts.
+std::string fieldFuelType(std::string_view text) { return leftWholeText(text, kFuelTypeTextWidth); }
+
+std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice missedFills) {
+    std::vector<std::string> warnings;
+    if (p.invalidTypes > 0) warnings.push_back(countLine(p.invalidTypes, kWarnInvalidType));
+    if (p.missedFills > 0) {
+        warnings.push_back(countLine(p.missedFills, kWarnMissedFills));
+        if (missedFills == MissedFillChoice::NotFullAfterMissed)
+            warnings.push_back(countLine(p.missedFills, kWarnNotFullAfterMissed));
+    }
+    if (p.olderThanLog > 0) warnings.push_back(countLine(p.olderThanLog, kWarnOlderThanLog));
+    if (p.cutFuelTypes > 0) warnings.push_back(countLine(p.cutFuelTypes, kWarnFuelTypeCut));
+    return warnings;
+}
+
+// The reading's stages, in thousandths of the whole: the cells take the most.
+constexpr int kDecodedAt = 50;
+constexpr int kCellsReadAt = 900;
 
 }  // namespace
 
@@ -111,92 +150,150 @@ ImportFileBytes readImportFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         result.bytes.resize(static_cast<std::size_t>(size));
         in.read(result.bytes.data(), static_cast<std::streamsize>(size));
-        if (!in || in.gcount() != static_cast<std::streamsize>(size)) result.problem = ImportFileProblem::Unreadable;
+        if (!in || in.gcount() != static_cast<std::streamsize>(size))
+            result.problem = ImportFileProblem::Unreadable;
         // A file that grew since its size was taken is held to what the size said.
         if (result.problem != ImportFileProblem::None) result.bytes.clear();
     }
     return result;
 }
 
-ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
-                            const std::vector<FuelRecord>& log) {
-    ImportPreview preview;
+ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFormat> format,
+                              const ImportProgress& progress) {
+    ImportSource source;
+    auto goOn = [&](int thousandths) {
+        if (progress && !progress(thousandths)) source.cancelled = true;
+        return !source.cancelled;
+    };
     if (fileBytes.size() > kMaxImportFileBytes) {
-        preview.failure = kFileTooLarge;
-        return preview;
+        source.failure = kFileTooLarge;
+        return source;
     }
     const ImportText text = decodeImportFile(fileBytes);
-    preview.encoding = text.encoding;
-    const CsvTable table = readCsv(text.gbk, guessSeparator(text.gbk));
-    if (!table.complete) {
-        preview.failure = kFileTooLarge;
+    source.encoding = text.encoding;
+    if (!goOn(kDecodedAt)) return source;
+    const std::size_t size = std::max<std::size_t>(text.gbk.size(), 1);
+    const char separator = guessSeparator(text.gbk);
+    // Our own export's quotes all close: a line break in its cell is part of the
+    // cell.
+    const QuotedLines quotedLines =
+        startsWithTankoraHeader(text.gbk, separator) ? QuotedLines::Trusted : QuotedLines::Checked;
+    const CsvTable table = readCsv(
+        text.gbk, separator,
+        [&](std::size_t bytesRead) {
+            return goOn(kDecodedAt + static_cast<int>(bytesRead * (kCellsReadAt - kDecodedAt) / size));
+        },
+        quotedLines);
+    switch (table.end) {
+        case CsvEnd::Complete:
+            break;
+        case CsvEnd::Cancelled:
+            return source;
+        case CsvEnd::TooManyCells:
+            source.failure = kTooManyCells;
+            return source;
+        case CsvEnd::OutOfMemory:
+            source.failure = kFileTooLarge;
+            return source;
+    }
+    if (!goOn(kCellsReadAt)) return source;
+    source.format = format ? format : recogniseFormat(table.rows);
+    std::optional<SourceRows> rows;
+    if (source.format) rows = readSourceRows(table.rows, *source.format);
+    if (!rows) {
+        source.failure = kUnknownFormat;
+        return source;
+    }
+    source.rows = std::move(*rows);
+    return source;
+}
+
+ImportPreview planImport(const ImportSource& source, const ImportSettings& settings,
+                         const std::vector<FuelRecord>& log) {
+    ImportPreview preview;
+    preview.encoding = source.encoding;
+    if (source.format) preview.format = *source.format;
+    if (!source.ok()) {
+        preview.failure = source.failure;
         return preview;
     }
-    const std::vector<CsvRow>& rows = table.rows;
-    const std::optional<ImportFormat> format = settings.format ? settings.format : recogniseFormat(rows);
-    std::optional<SourceRows> source;
-    if (format) source = readSourceRows(rows, *format);
-    if (!source) {
-        preview.failure = kUnknownFormat;
-        if (format) preview.format = *format;
-        return preview;
-    }
-    preview.format = source->format;
-    preview.unitsFromFile = source->distanceUnit.has_value() && source->volumeUnit.has_value();
-    preview.distanceUnit = settings.distanceUnit.value_or(source->distanceUnit.value_or(DistanceUnit::Kilometres));
-    preview.volumeUnit = settings.volumeUnit.value_or(source->volumeUnit.value_or(VolumeUnit::Litres));
-    preview.found = static_cast<int>(source->entries.size() + source->rejected.size());
-    preview.rejected = std::move(source->rejected);
-    std::sort(preview.rejected.begin(), preview.rejected.end(),
-              [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; });
+    const SourceRows& rows = source.rows;
+    preview.format = rows.format;
+    preview.unitsFromFile = rows.distanceUnit.has_value() && rows.volumeUnit.has_value();
+    preview.distanceUnit =
+        settings.distanceUnit.value_or(rows.distanceUnit.value_or(DistanceUnit::Kilometres));
+    preview.volumeUnit = settings.volumeUnit.value_or(rows.volumeUnit.value_or(VolumeUnit::Litres));
+    preview.found = static_cast<int>(rows.entries.size() + rows.rejected.size());
+    preview.rejected = rows.rejected;
+    auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
+    if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
+        std::sort(preview.rejected.begin(), preview.rejected.end(), byLine);
 
     struct Candidate {
         FuelRecord record;
         const SourceEntry* source;
     };
     std::vector<Candidate> candidates;
-    candidates.reserve(source->entries.size());
-    for (const SourceEntry& e : source->entries) {
-        candidates.push_back({makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit, settings), &e});
+    candidates.reserve(rows.entries.size());
+    for (const SourceEntry& e : rows.entries) {
+        candidates.push_back({makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit), &e});
     }
-    // Other logbooks write newest first as often as oldest first; our own export keeps
-    // the stored order, so that it comes back as it went out.
+    // Other logbooks write newest first as often as oldest first; our own export
+    // keeps the stored order, so that it comes back as it went out. The order is
+    // worked out on small keys; the records are moved once.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (preview.format != ImportFormat::TankoraExport) {
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.record.date != b.record.date) return a.record.date < b.record.date;
-            return a.record.odometer < b.record.odometer;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const FuelRecord& x = candidates[a].record;
+            const FuelRecord& y = candidates[b].record;
+            if (x.date != y.date) return x.date < y.date;
+            return x.odometer < y.odometer;
         });
     }
     DuplicateIndex seen(log);
     const bool logHasEntries = !log.empty();
     const double lastLogDate = logHasEntries ? log.back().date : 0.0;
-    for (Candidate& c : candidates) {
-        if (seen.contains(c.record)) {
+    for (std::size_t index : order) {
+        Candidate& c = candidates[index];
+        if (!seen.addIfNew(c.record)) {
             ++preview.duplicates;
             continue;
         }
-        seen.add(c.record);
         if (c.source->missedBefore) {
             ++preview.missedFills;
             if (settings.missedFills == MissedFillChoice::NotFullAfterMissed) c.record.fullTank = false;
         }
         if (c.source->invalidType) ++preview.invalidTypes;
-        if (c.record.fuelType.size() > static_cast<std::size_t>(kFuelTypeTextWidth)) ++preview.cutFuelTypes;
         if (logHasEntries && c.record.date < lastLogDate) ++preview.olderThanLog;
+        if (c.source->fuelType) {
+            if (c.record.fuelType.size() > static_cast<std::size_t>(kFuelTypeTextWidth)) {
+                ++preview.ownFuelTypesCut;
+                c.record.fuelType = fieldFuelType(c.record.fuelType);
+            }
+        } else {
+            preview.withoutFuelType.push_back(preview.toImport.size());
+        }
         preview.toImport.push_back(std::move(c.record));
     }
-
-    if (preview.invalidTypes > 0) preview.warnings.push_back(countLine(preview.invalidTypes, kWarnInvalidType));
-    if (preview.missedFills > 0) {
-        preview.warnings.push_back(countLine(preview.missedFills, kWarnMissedFills));
-        if (settings.missedFills == MissedFillChoice::NotFullAfterMissed)
-            preview.warnings.push_back(countLine(preview.missedFills, kWarnNotFullAfterMissed));
-    }
-    if (preview.olderThanLog > 0) preview.warnings.push_back(countLine(preview.olderThanLog, kWarnOlderThanLog));
-    if (preview.cutFuelTypes > 0) preview.warnings.push_back(countLine(preview.cutFuelTypes, kWarnFuelTypeCut));
+    applyFuelType(preview, settings);
     return preview;
 }
 
+void applyFuelType(ImportPreview& preview, const ImportSettings& settings) {
+    if (!preview.ok()) return;
+    const std::string fuelType = fieldFuelType(settings.fuelType);
+    for (std::size_t index : preview.withoutFuelType) preview.toImport[index].fuelType = fuelType;
+    const bool cut = fuelType.size() < settings.fuelType.size();
+    preview.cutFuelTypes =
+        preview.ownFuelTypesCut + (cut ? static_cast<int>(preview.withoutFuelType.size()) : 0);
+    preview.warnings = warningsOf(preview, settings.missedFills);
+}
+
+ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
+                            const std::vector<FuelRecord>& log) {
+    return planImport(readImportSource(fileBytes, settings.format), settings, log);
+}
 std::optional<std::vector<FuelRecord>> readLogEntries(FuelLogStore& store) {
     const std::int32_t count = store.recordCount();
     if (count == 0 && store.lastFailure() != StoreFailure::None) return std::nullopt;

@@ -46,8 +46,10 @@ struct ImportPreview {
     int olderThanLog = 0;
     int invalidTypes = 0;
     int cutFuelTypes = 0;
-    std::vector<FuelRecord> toImport;  // in the order they will be appended; serials 0
-    std::vector<std::string> warnings;  // GBK, one line each
+    std::vector<FuelRecord> toImport;          // in the order they will be appended; serials 0
+    std::vector<std::size_t> withoutFuelType;  // places in toImport of the entries given settings.fuelType
+    int ownFuelTypesCut = 0;                   // of the entries with a fuel type of their own
+    std::vector<std::string> warnings;         // GBK, one line each
 
     bool ok() const { return failure.empty(); }
 };
@@ -64,7 +66,36 @@ struct ImportFileBytes {
 };
 ImportFileBytes readImportFile(const std::string& path);
 
-// Everything the import would do to a log holding `log`, without touching anything.
+// A file read for the import: decoded, split into cells and its rows read in a format.
+// The slow part of a preview, done once per file and format; the units, the fuel type and
+// the missed-fill choice apply afterwards (planImport, applyFuelType).
+struct ImportSource {
+    std::string failure;  // GBK; not empty when the file cannot be imported at all
+    bool cancelled = false;
+    SourceEncoding encoding = SourceEncoding::Utf8;
+    std::optional<ImportFormat> format;  // the one asked for, or the one the file shows
+    SourceRows rows;                     // when there is no failure
+
+    bool ok() const { return failure.empty() && !cancelled; }
+};
+
+// Told how far the reading has come, in thousandths; answers false to stop it.
+using ImportProgress = std::function<bool(int thousandths)>;
+
+// Reads the file in `format`, or in the format its header shows when none is given.
+ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFormat> format,
+                              const ImportProgress& progress = {});
+
+// Everything the import of a file read would do to a log holding `log`.
+ImportPreview planImport(const ImportSource& source, const ImportSettings& settings,
+                         const std::vector<FuelRecord>& log);
+
+// Gives the entries whose source has no fuel type the one of `settings` again, and counts
+// and warns of the fuel types cut to the field anew; the rest of the plan stays.
+void applyFuelType(ImportPreview& preview, const ImportSettings& settings);
+
+// Everything the import would do to a log holding `log`, without touching anything:
+// readImportSource, then planImport.
 ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,
                             const std::vector<FuelRecord>& log);
 

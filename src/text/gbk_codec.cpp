@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace tankora {
 
@@ -98,12 +101,107 @@ std::string gbkToUtf8(std::string_view gbk) {
     });
 }
 
+namespace {
+
+// The code point of a well-formed UTF-8 character of `length` bytes.
+std::uint32_t codePoint(std::string_view character) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(character[i]));
+    };
+    switch (character.size()) {
+        case 2:
+            return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+        case 3:
+            return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        case 4:
+            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                   (byte(3) & 0x3F);
+        default:
+            return byte(0);
+    }
+}
+
+// The GBK bytes of UTF-8 characters, each character asked of iconv once.
+class GbkCharacters {
+public:
+    explicit GbkCharacters(iconv_t cd) : cd_(cd), basic_(0x10000, kUnknown) {}
+
+    void append(std::string_view character, std::string& out) {
+        const std::uint32_t point = codePoint(character);
+        std::uint32_t& known =
+            point < basic_.size() ? basic_[point] : others_.try_emplace(point, kUnknown).first->second;
+        if (known == kUnknown) known = ask(character);
+        if (known == kLacking) {
+            out += kUnmappable;
+        } else if (known > 0xFF) {
+            out += static_cast<char>(known >> 8);
+            out += static_cast<char>(known & 0xFF);
+        } else {
+            out += static_cast<char>(known);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+    static constexpr std::uint32_t kLacking = 0xFFFFFFFE;
+
+    std::uint32_t ask(std::string_view character) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return kLacking;  // no converter: only ASCII passes
+        char in[4];
+        std::copy(character.begin(), character.end(), in);
+        char result[8];
+        char* inPtr = in;
+        std::size_t inLeft = character.size();
+        char* outPtr = result;
+        std::size_t outLeft = sizeof result;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return kLacking;
+        const auto length = static_cast<std::size_t>(outPtr - result);
+        if (length == 1) return static_cast<unsigned char>(result[0]);
+        if (length == 2)
+            return (static_cast<std::uint32_t>(static_cast<unsigned char>(result[0])) << 8) |
+                   static_cast<unsigned char>(result[1]);
+        return kLacking;
+    }
+
+    iconv_t cd_;
+    std::vector<std::uint32_t> basic_;  // the Basic Multilingual Plane, by code point
+    std::unordered_map<std::uint32_t, std::uint32_t> others_;
+};
+
+}  // namespace
+
 std::string utf8ToGbk(std::string_view utf8) {
-    return convert(utf8, kGbkCharset, kUtf8Charset, [](std::string_view rest) {
-        // A whole character GBK lacks is one "?"; a malformed byte is one "?" too.
-        const std::size_t length = utf8CharLength(rest);
-        return Unconvertible{std::string_view(&kUnmappable, 1), length == 0 ? 1 : length};
+    // iconv decodes UTF-8 a block ahead; at each character GBK lacks it decodes the block
+    // again, so a text of many such characters would cost the square of its length.
+    // Such a text goes character by character from its first one GBK lacks.
+    std::size_t stoppedAt = utf8.size();
+    std::string out = convert(utf8, kGbkCharset, kUtf8Charset, [&](std::string_view rest) {
+        stoppedAt = utf8.size() - rest.size();
+        return Unconvertible{{}, rest.size()};
     });
+    if (stoppedAt == utf8.size()) return out;
+    iconv_t cd = iconv_open(kGbkCharset, kUtf8Charset);
+    GbkCharacters characters(cd);
+    for (std::size_t pos = stoppedAt; pos < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[pos]);
+        if (c < 0x80) {
+            out += utf8[pos++];
+            continue;
+        }
+        // A whole character GBK lacks is one "?"; a malformed byte is one "?" too.
+        const std::size_t length = utf8CharLength(utf8.substr(pos));
+        if (length == 0) {
+            out += kUnmappable;
+            ++pos;
+            continue;
+        }
+        characters.append(utf8.substr(pos, length), out);
+        pos += length;
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    return out;
 }
 
 }  // namespace tankora

@@ -486,7 +486,8 @@ std::optional<double> dateFromFields(const DateTimeFields& fields) {
     if (!date.ok()) return std::nullopt;
     constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
     const double days = static_cast<double>((sys_days{date} - kDayZero).count());
-    const double fraction = (fields.hour * 3600 + fields.minute * 60 + fields.second) / double(kSecondsPerDay);
+    const double fraction =
+        (fields.hour * 3600 + fields.minute * 60 + fields.second) / double(kSecondsPerDay);
     return days >= 0 ? days + fraction : days - fraction;
 }
 
@@ -504,6 +505,19 @@ std::string blankText(int count) { return count < 1 ? std::string() : std::strin
 std::string leftText(std::string_view text, int count) {
     if (count <= 0) return {};
     return std::string(text.substr(0, static_cast<std::size_t>(count)));
+}
+
+std::string leftWholeText(std::string_view text, int count) {
+    if (count <= 0) return {};
+    const std::size_t limit = static_cast<std::size_t>(count);
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = 0;
+    while (end < limit) {
+        const std::size_t step = static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1;
+        if (end + step > limit) break;
+        end += step;
+    }
+    return std::string(text.substr(0, end));
 }
 
 std::string rightText(std::string_view text, int count) {

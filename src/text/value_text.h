@@ -60,6 +60,9 @@ std::string textToBytes(std::string_view text);
 std::string blankText(int count);
 std::string leftText(std::string_view text, int count);
 std::string rightText(std::string_view text, int count);
+// At most `count` bytes from the start, cut where a character starts, so that no half
+// of a two-byte character is left at the end (leftText may leave one).
+std::string leftWholeText(std::string_view text, int count);
 // 1-based byte position of the first match starting on a character boundary, or -1.
 int findText(std::string_view text, std::string_view sought, bool ignoreCase);
 

@@ -1,13 +1,20 @@
 #include "ui/qt_import_dialog.h"
 
+#include <algorithm>
+
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/exchange_texts.h"
@@ -33,7 +40,46 @@ int indexOf(const Value (&values)[N], Value value) {
 
 QString count(int n) { return toQString(numberToText(static_cast<std::int32_t>(n))) + QStringLiteral(" 条"); }
 
+constexpr int kProgressSteps = 1000;  // the reading tells its progress in thousandths
+constexpr int kProgressPollMs = 50;
+
 }  // namespace
+
+// The rejected rows, then the warnings, each made into a line of text only when shown:
+// a file of a hundred thousand bad rows lists without a pause.
+class ImportDetailsModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRejected(std::vector<RejectedRow> rejected) {
+        beginResetModel();
+        rejected_ = std::move(rejected);
+        endResetModel();
+    }
+    void setWarnings(std::vector<std::string> warnings) {
+        beginResetModel();
+        warnings_ = std::move(warnings);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rejected_.size() + warnings_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0) return {};
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < rejected_.size()) {
+            const RejectedRow& r = rejected_[row];
+            return toQString(std::string(kPreviewLine) + numberToText(r.line) + std::string(kPreviewLineEnd) +
+                             r.reason);
+        }
+        if (row - rejected_.size() < warnings_.size()) return toQString(warnings_[row - rejected_.size()]);
+        return {};
+    }
+
+private:
+    std::vector<RejectedRow> rejected_;
+    std::vector<std::string> warnings_;
+};
 
 QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, std::vector<FuelRecord> log,
                                const ImportSettings& initial, QWidget* parent)
@@ -45,6 +91,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     formatBox_ = new QComboBox(this);
     formatBox_->setObjectName(QStringLiteral("formatBox"));
     for (ImportFormat format : kAllImportFormats) formatBox_->addItem(viewText(formatName(format)));
+    formatBox_->setCurrentIndex(-1);  // none until the file has shown its own
     distanceUnitBox_ = new QComboBox(this);
     distanceUnitBox_->setObjectName(QStringLiteral("distanceUnitBox"));
     for (DistanceUnit unit : kDistanceUnits) distanceUnitBox_->addItem(viewText(distanceUnitName(unit)));
@@ -60,9 +107,9 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     missedFillsBox_->addItem(viewText(kMissedChoiceKeep));
     missedFillsBox_->addItem(viewText(kMissedChoiceNotFull));
     missedFillsBox_->setCurrentIndex(indexOf(kMissedChoices, initial.missedFills));
-    missedFillsBox_->setToolTip(QStringLiteral(
-        "记录本没有“漏记”这一项。保留加满标记时，漏记之前一段的油耗估计偏低；"
-        "按未加满导入时，这一段不再给出估计。"));
+    missedFillsBox_->setToolTip(
+        QStringLiteral("记录本没有“漏记”这一项。保留加满标记时，漏记之前一段的油耗估计偏低；"
+                       "按未加满导入时，这一段不再给出估计。"));
 
     auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
@@ -76,8 +123,22 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     failureLabel_ = makeLabel("failureLabel");
     failureLabel_->setWordWrap(true);
     failureLabel_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    detailsList_ = new QListWidget(this);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("readProgress"));
+    progressBar_->setRange(0, kProgressSteps);
+    progressBar_->setFormat(QStringLiteral("正在读取文件… %p%"));
+    stopButton_ = new QPushButton(QStringLiteral("停止"), this);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(kProgressPollMs);
+    connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (job_) progressBar_->setValue(job_->progress.load());
+    });
+    details_ = new ImportDetailsModel(this);
+    detailsList_ = new QListView(this);
     detailsList_->setObjectName(QStringLiteral("detailsList"));
+    detailsList_->setUniformItemSizes(true);
+    detailsList_->setModel(details_);
     detailsList_->setMinimumHeight(120);
 
     auto* form = new QFormLayout;
@@ -92,9 +153,14 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     form->addRow(QStringLiteral("重复（跳过）："), duplicatesLabel_);
     form->addRow(QStringLiteral("无法读取的行："), rejectedLabel_);
 
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progressBar_, 1);
+    progressRow->addWidget(stopButton_);
+
     auto* buttons = new QDialogButtonBox(this);
     importButton_ = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
     importButton_->setObjectName(QStringLiteral("importButton"));
+    importButton_->setEnabled(false);
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -102,19 +168,15 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(progressRow);
     layout->addWidget(failureLabel_);
     layout->addWidget(new QLabel(QStringLiteral("说明："), this));
     layout->addWidget(detailsList_);
     layout->addWidget(buttons);
     resize(520, 480);
+    failureLabel_->setVisible(false);
 
-    ImportSettings first = initial;
-    first.format.reset();
-    first.distanceUnit.reset();
-    first.volumeUnit.reset();
-    preview_ = previewImport(fileBytes_, first, log_);
-    display(preview_);
-
+    connect(stopButton_, &QPushButton::clicked, this, &QtImportDialog::stopReading);
     connect(formatBox_, &QComboBox::currentIndexChanged, this, [this] { recompute(true); });
     auto unitsChanged = [this] {
         unitsChosen_ = true;
@@ -122,8 +184,19 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     };
     connect(distanceUnitBox_, &QComboBox::currentIndexChanged, this, unitsChanged);
     connect(volumeUnitBox_, &QComboBox::currentIndexChanged, this, unitsChanged);
-    connect(fuelTypeEdit_, &QLineEdit::textChanged, this, [this] { recompute(false); });
+    connect(fuelTypeEdit_, &QLineEdit::textChanged, this, &QtImportDialog::fuelTypeChanged);
     connect(missedFillsBox_, &QComboBox::currentIndexChanged, this, [this] { recompute(false); });
+
+    start(true);
+}
+
+QtImportDialog::~QtImportDialog() {
+    // A reading still running uses this dialog's file and log: stop it and wait for it.
+    for (const auto& [thread, job] : running_) {
+        job->stop = true;
+        thread->disconnect(this);
+        thread->wait();
+    }
 }
 
 ImportSettings QtImportDialog::settings() const {
@@ -138,14 +211,87 @@ ImportSettings QtImportDialog::settings() const {
 
 void QtImportDialog::recompute(bool formatChanged) {
     if (updating_) return;
+    if (formatChanged) {
+        formatChosen_ = true;
+        unitsChosen_ = false;
+    }
+    start(formatChanged || !source_);
+}
+
+// Reads the file (readFile) or plans again from the file read, away from the window; a
+// job still running is told to stop, and its result is dropped.
+void QtImportDialog::start(bool readFile) {
+    if (job_) job_->stop = true;
+    auto job = std::make_shared<Job>();
+    job_ = job;
     ImportSettings s = settings();
-    if (formatChanged) unitsChosen_ = false;
+    if (!formatChosen_) s.format.reset();
     if (!unitsChosen_) {
         s.distanceUnit.reset();
         s.volumeUnit.reset();
     }
-    preview_ = previewImport(fileBytes_, s, log_);
+    std::shared_ptr<const ImportSource> source = readFile ? nullptr : source_;
+    const std::string* bytes = &fileBytes_;
+    const std::vector<FuelRecord>* log = &log_;
+    QThread* thread = QThread::create([bytes, log, source, s, job] {
+        job->source = source ? source
+                             : std::make_shared<const ImportSource>(
+                                   readImportSource(*bytes, s.format, [&job](int thousandths) {
+                                       job->progress = thousandths;
+                                       return !job->stop.load();
+                                   }));
+        if (!job->stop) job->preview = planImport(*job->source, s, *log);
+    });
+    thread->setParent(this);
+    running_.emplace_back(thread, job);
+    connect(thread, &QThread::finished, this, [this, thread, job] { finish(thread, job); });
+    thread->start();
+    showWorking(true);
+}
+
+void QtImportDialog::finish(QThread* thread, const std::shared_ptr<Job>& job) {
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [thread](const auto& running) { return running.first == thread; }),
+                   running_.end());
+    thread->deleteLater();
+    if (job != job_) return;  // replaced by a later one
+    job_.reset();
+    showWorking(false);
+    if (job->stop || job->source->cancelled) {
+        failureLabel_->setText(QStringLiteral("已停止读取文件。选择格式可以重新读取。"));
+        failureLabel_->setVisible(true);
+        importButton_->setEnabled(false);
+        emit previewShown();
+        return;
+    }
+    source_ = job->source;
+    preview_ = std::move(job->preview);
+    applyFuelType(preview_, settings());  // the box may have changed while the file was read
     display(preview_);
+    emit previewShown();
+}
+
+void QtImportDialog::stopReading() {
+    if (job_) job_->stop = true;
+}
+
+// Only the entries without a fuel type of their own change: the file is not read again.
+void QtImportDialog::fuelTypeChanged() {
+    if (updating_ || job_ || !source_) return;  // a running job applies the box when it ends
+    applyFuelType(preview_, settings());
+    displayCounts(preview_);
+}
+
+void QtImportDialog::showWorking(bool working) {
+    progressBar_->setValue(0);
+    progressBar_->setVisible(working);
+    stopButton_->setVisible(working);
+    if (working) {
+        progressTimer_->start();
+        importButton_->setEnabled(false);
+    } else {
+        progressTimer_->stop();
+    }
 }
 
 void QtImportDialog::display(const ImportPreview& p) {
@@ -160,16 +306,17 @@ void QtImportDialog::display(const ImportPreview& p) {
     failureLabel_->setText(toQString(p.failure));
     failureLabel_->setVisible(!p.ok());
     foundLabel_->setText(count(p.found));
-    toImportLabel_->setText(count(static_cast<int>(p.toImport.size())));
     duplicatesLabel_->setText(count(p.duplicates));
     rejectedLabel_->setText(count(static_cast<int>(p.rejected.size())));
-    detailsList_->clear();
-    for (const RejectedRow& row : p.rejected) {
-        detailsList_->addItem(toQString(std::string(kPreviewLine) + numberToText(row.line) +
-                                        std::string(kPreviewLineEnd) + row.reason));
-    }
-    for (const std::string& warning : p.warnings) detailsList_->addItem(toQString(warning));
-    importButton_->setEnabled(p.ok() && !p.toImport.empty());
+    details_->setRejected(p.rejected);
+    displayCounts(p);
+}
+
+// What a new fuel type can change: the entries to import and the warnings.
+void QtImportDialog::displayCounts(const ImportPreview& p) {
+    toImportLabel_->setText(count(static_cast<int>(p.toImport.size())));
+    details_->setWarnings(p.warnings);
+    importButton_->setEnabled(p.ok() && !p.toImport.empty() && !job_);
 }
 
 QString importCommandText() { return QStringLiteral("导入…"); }
@@ -179,7 +326,8 @@ QString exportFileFilter() { return QStringLiteral("CSV (*.csv)"); }
 QString exportFileName() { return QStringLiteral("tankora.csv"); }
 
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,
-                                                     const std::string& fileBytes, const std::vector<FuelRecord>& log,
+                                                     const std::string& fileBytes,
+                                                     const std::vector<FuelRecord>& log,
                                                      const ImportSettings& initial) {
     QtImportDialog dialog(QFileInfo(pathToQString(filePath)).fileName(), fileBytes, log, initial, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,9 +1,15 @@
 // The import preview: what a file would add to the log, with the format, the units, the
 // fuel type for entries without one and the missed-fill choice open to change. Nothing
 // is written here; the caller imports with the settings confirmed.
+//
+// The file is read away from the window's thread, with a progress bar and a stop
+// button, so a large file never freezes the window; a new fuel type is applied to the
+// preview at hand, without reading the file again.
 #pragma once
 
 #include <QDialog>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +19,15 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QProgressBar;
+class QThread;
 class QPushButton;
+class QTimer;
 
 namespace tankora {
+
+class ImportDetailsModel;
 
 class QtImportDialog : public QDialog {
     Q_OBJECT
@@ -24,22 +35,49 @@ class QtImportDialog : public QDialog {
 public:
     QtImportDialog(const QString& fileName, std::string fileBytes, std::vector<FuelRecord> log,
                    const ImportSettings& initial, QWidget* parent = nullptr);
+    ~QtImportDialog() override;
 
     // What the controls say now.
     ImportSettings settings() const;
     const ImportPreview& preview() const { return preview_; }
+    // Whether the file is being read or the preview worked out.
+    bool isWorking() const { return job_ != nullptr; }
+
+signals:
+    // A preview (or the news that reading stopped) has reached the controls.
+    void previewShown();
 
 private:
-    // Works the preview out again from the controls; a new format starts from the units
-    // its file names.
+    // One reading or planning on a thread of its own, told to stop when it is replaced.
+    struct Job {
+        std::atomic<int> progress{0};  // thousandths
+        std::atomic<bool> stop{false};
+        // Written by the thread, read once it has finished.
+        std::shared_ptr<const ImportSource> source;
+        ImportPreview preview;
+    };
+
+    // Works the preview out again from the controls: reads the file again when the
+    // format changed (a new format starts from the units its file names), else plans
+    // again from the file read.
     void recompute(bool formatChanged);
+    void start(bool readFile);
+    void finish(QThread* thread, const std::shared_ptr<Job>& job);
+    void stopReading();
+    void fuelTypeChanged();
+    void showWorking(bool working);
     void display(const ImportPreview& preview);
+    void displayCounts(const ImportPreview& preview);
 
     std::string fileBytes_;
     std::vector<FuelRecord> log_;
+    std::shared_ptr<const ImportSource> source_;
     ImportPreview preview_;
+    bool formatChosen_ = false;
     bool unitsChosen_ = false;
     bool updating_ = false;
+    std::shared_ptr<Job> job_;                                        // the one whose result will be shown
+    std::vector<std::pair<QThread*, std::shared_ptr<Job>>> running_;  // every job still running
 
     QComboBox* formatBox_;
     QComboBox* distanceUnitBox_;
@@ -52,7 +90,11 @@ private:
     QLabel* duplicatesLabel_;
     QLabel* rejectedLabel_;
     QLabel* failureLabel_;
-    QListWidget* detailsList_;
+    QProgressBar* progressBar_;
+    QPushButton* stopButton_;
+    QTimer* progressTimer_;
+    QListView* detailsList_;
+    ImportDetailsModel* details_;
     QPushButton* importButton_;
 };
 
@@ -65,7 +107,8 @@ QString exportFileName();  // suggested name of a new export
 
 // Shows the dialog modally over `parent`; the settings confirmed, or nothing.
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,
-                                                     const std::string& fileBytes, const std::vector<FuelRecord>& log,
+                                                     const std::string& fileBytes,
+                                                     const std::vector<FuelRecord>& log,
                                                      const ImportSettings& initial);
 
 }  // namespace tankora

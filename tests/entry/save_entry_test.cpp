@@ -105,6 +105,20 @@ TEST_F(SaveEntryTest, UncheckedBoxesMayBeEmptyAndTextsAreStoredAsTheirNumbers) {
     EXPECT_EQ(r.litres, 12.5);
 }
 
+TEST_F(SaveEntryTest, AFuelTypeCutToTheFieldKeepsWholeCharacters) {
+    Typed t;
+    t.fuelType =
+        "95#\xba\xc5\xb8\xdf\xb1\xea\xba\xc5\xc6\xfb\xd3\xcd\xa3\xa8\xbe\xa9"
+        "\xa3\xa9";  // 95#号高标号汽油（京）, 21 bytes: byte 20 is half of ）
+    EXPECT_TRUE(saveWith(addEntry, t));
+    EXPECT_EQ(log.records().at(0).fuelType, t.fuelType.substr(0, 19));
+    // Twenty bytes that end on a whole character are stored whole.
+    t.fuelType = "1234567890123456789";
+    t.fuelType += "\xd6\xd0\xd6\xd0";
+    EXPECT_TRUE(saveWith(addEntry, t));
+    EXPECT_EQ(log.records().at(1).fuelType, "1234567890123456789");
+}
+
 struct IncompleteCase {
     const char* name;
     Typed typed;

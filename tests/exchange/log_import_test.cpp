@@ -36,11 +36,11 @@ void appendEntries(const std::string& path, const std::vector<FuelRecord>& entri
     FuelLogStore store;
     ASSERT_TRUE(store.open(path));
     for (const FuelRecord& r : entries) {
-        ASSERT_TRUE(store.addRecord({FieldValue::ofInteger(r.serial), FieldValue::ofDateTime(r.date),
-                                     FieldValue::ofReal(r.odometer), FieldValue::ofReal(r.distance),
-                                     FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
-                                     FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
-                                     FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)}));
+        ASSERT_TRUE(store.addRecord(
+            {FieldValue::ofInteger(r.serial), FieldValue::ofDateTime(r.date), FieldValue::ofReal(r.odometer),
+             FieldValue::ofReal(r.distance), FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
+             FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
+             FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)}));
     }
     store.close(path);
 }
@@ -55,12 +55,21 @@ void writeLogOfOneEntry(const std::string& path) {
     appendEntries(path, {existing});
 }
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // A log as years of use leave it: dialog dates on whole seconds and others that are
 // not, odd reals, fuel types in Chinese with separators and quotes, values out of order.
 std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
-    const std::vector<std::string> fuelTypes{"93", gbk("95号汽油"), gbk("柴油,0号"), "\"98\"", "", gbk("乙醇汽油 E10")};
+    // Among them texts a spreadsheet would take for formulas, and ones that really start
+    // with the export's "'" mark.
+    const std::vector<std::string> fuelTypes{"93", gbk("95号汽油"), gbk("柴油,0号"), "\"98\"", "",
+                                             gbk("乙醇汽油 E10"), "=1+1", "+86", "-5", "@SUM(A1)", "\tx",
+                                             "\rx\r", "'x", "''=y", " 95 ",
+                                             // a line inside the cell that alone reads as a whole row
+                                             "\n,,,,,,,,,,\n", "\r,,,,,x"};
+    std::uniform_int_distribution<std::size_t> fuelType(0, fuelTypes.size() - 1);
     std::uniform_real_distribution<double> real(-1e6, 1e6);
     std::uniform_int_distribution<int> day(-600000, 2900000);
     std::uniform_int_distribution<int> second(0, 86399);
@@ -71,11 +80,12 @@ std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
         r.serial = i + 1;
         const double days = day(random);
         const double fraction = second(random) / 86400.0;
-        r.date = pick(random) < 7 ? (days >= 0 ? days + fraction : days - fraction) : days + real(random) * 1e-7;
+        r.date =
+            pick(random) < 7 ? (days >= 0 ? days + fraction : days - fraction) : days + real(random) * 1e-7;
         r.odometer = pick(random) < 5 ? std::round(real(random)) / 10 : real(random);
         r.distance = pick(random) < 8 ? 0.0 : real(random);
         r.litres = std::ldexp(real(random), pick(random) * 20 - 100);
-        r.fuelType = fuelTypes[static_cast<std::size_t>(pick(random)) % fuelTypes.size()];
+        r.fuelType = fuelTypes[fuelType(random)];
         r.amount = real(random) * 1e-3;
         r.fullTank = pick(random) < 6;
         r.consumptionEstimate = pick(random) == 0 ? 1.0 / 3.0 : 0.0;
@@ -98,8 +108,9 @@ TEST(ExportImport, ExportThenImportIntoAnEmptyLogKeepsEveryValueBitForBit) {
 
         const std::string exported = exportLog(entriesOf(source));
         FuelLogStore store;
-        const ImportOutcome outcome = importIntoLog(
-            target, store, exported, {}, [&](const std::string& path) { return copyInto(folder.path(), path); });
+        const ImportOutcome outcome =
+            importIntoLog(target, store, exported, {},
+                          [&](const std::string& path) { return copyInto(folder.path(), path); });
         ASSERT_EQ(outcome.result, ImportResult::Written) << outcome.preview.failure;
         EXPECT_EQ(outcome.preview.format, ImportFormat::TankoraExport);
 
@@ -120,6 +131,37 @@ TEST(ExportImport, ExportThenImportIntoAnEmptyLogKeepsEveryValueBitForBit) {
         }
         // Byte for byte, apart from the file's making stamp, which the template fixes.
         EXPECT_EQ(readFileBytes(target), readFileBytes(source));
+    }
+}
+
+TEST(Export, TextsASpreadsheetWouldTakeForFormulasStartWithAMark) {
+    const struct {
+        std::string fuelType, cell;
+    } cases[] = {
+        {"=1+1", "'=1+1"},
+        {"=HYPERLINK(\"a\")", "\"'=HYPERLINK(\"\"a\"\")\""},
+        {"+86", "'+86"},
+        {"-5", "'-5"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "\"'\tx\""},
+        {"\rx", "\"'\rx\""},
+        {"'x", "''x"},  // a mark of its own is kept by a second one
+        {"95=", "95="},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        FuelRecord r;
+        r.fuelType = c.fuelType;
+        const std::string text = exportLog({r});
+        const std::string row = text.substr(text.find("\r\n") + 2);
+        // serial, date, odometer, distance, litres, then the fuel type
+        std::size_t at = 0;
+        for (int comma = 0; comma < 5; ++comma) at = row.find(',', at) + 1;
+        EXPECT_EQ(row.substr(at, c.cell.size() + 1), c.cell + ",") << c.fuelType;
+        // and the import reads the fuel type back as it was
+        const ImportPreview back = previewImport(text, {}, {});
+        ASSERT_EQ(back.toImport.size(), 1u) << c.fuelType;
+        EXPECT_EQ(back.toImport[0].fuelType, c.fuelType);
     }
 }
 

@@ -55,6 +55,36 @@ TEST(ByteText, LeftAndRightCountBytes) {
     EXPECT_EQ(rightText("", 3), "");
 }
 
+TEST(LeftWholeText, NeverLeavesHalfACharacter) {
+    const std::string t =
+        "ab\xb1\xed"
+        "c\xd6\xd0";  // ab表c中
+    const struct {
+        int count;
+        std::string left;
+    } cases[] = {
+        {-1, ""},
+        {0, ""},
+        {2, "ab"},
+        {3, "ab"},  // the lead byte of 表 alone is dropped
+        {4, "ab\xb1\xed"},
+        {6,
+         "ab\xb1\xed"
+         "c"},
+        {7, t},
+        {2147483647, t},
+    };
+    for (const auto& c : cases) EXPECT_EQ(leftWholeText(t, c.count), c.left) << c.count;
+    // A lead byte standing last is a broken character: cut before it.
+    EXPECT_EQ(leftWholeText("a\xb1", 2), "a\xb1");
+    EXPECT_EQ(leftWholeText("a\xb1\xed"
+                            "b",
+                            2),
+              "a");
+    // Twenty bytes that end with half a character lose that half.
+    EXPECT_EQ(leftWholeText("1234567890123456789\xd6\xd0", 20), "1234567890123456789");
+}
+
 TEST(FindText, MatchesOnlyWhereACharacterStarts) {
     const struct {
         std::string text, sought;

@@ -80,5 +80,26 @@ TEST(GbkCodec, LongAndHostileTexts) {
     EXPECT_EQ(utf8ToGbk(std::string(1 << 20, '\x80')), std::string(1 << 20, '?'));
 }
 
+// After a character GBK lacks the text goes character by character: every code must
+// come out the same there too, and many such characters must not slow it down.
+TEST(GbkCodec, AfterACharacterGbkLacksEveryCodeStillConverts) {
+    using namespace std::string_literals;
+    std::string utf8 = "\xf0\x9f\x98\x80"s;
+    std::string gbk = "?";
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) continue;
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string character = gbkToUtf8(code);
+            if (character.starts_with(kReplacement)) continue;
+            utf8 += character + "\xf0\x9f\x98\x80" + "a";
+            gbk += code + "?a";
+        }
+    }
+    utf8 += "\xff\xe5\x8a\0z"s;
+    gbk += "???\0z"s;
+    EXPECT_EQ(utf8ToGbk(utf8), gbk);
+}
+
 }  // namespace
 }  // namespace tankora

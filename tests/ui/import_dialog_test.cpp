@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 #include "support/temp_folder.h"
+#include "text/value_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {
@@ -30,10 +36,28 @@ Widget& child(QWidget& parent, const char* name) {
 
 QString labelText(QWidget& dialog, const char* name) { return child<QLabel>(dialog, name).text(); }
 
+// The file is read on a thread of its own: lets the window's events run until the preview
+// has been shown.
+void waitForPreview(QtImportDialog& dialog) {
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.isWorking() && clock.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(dialog.isWorking());
+}
+
+QStringList detailLines(QWidget& dialog) {
+    const QAbstractItemModel* model = child<QListView>(dialog, "detailsList").model();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row) lines << model->index(row, 0).data().toString();
+    return lines;
+}
+
 TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
     ImportSettings initial;
     initial.fuelType = toGbk(QStringLiteral("95号"));
     QtImportDialog dialog(QStringLiteral("sheet_gbk.csv"), fixture("sheet_gbk.csv"), {}, initial);
+    waitForPreview(dialog);
     EXPECT_EQ(child<QComboBox>(dialog, "formatBox").currentText(), QStringLiteral("手工表格"));
     EXPECT_EQ(child<QComboBox>(dialog, "distanceUnitBox").currentText(), QStringLiteral("公里"));
     EXPECT_EQ(child<QComboBox>(dialog, "volumeUnitBox").currentText(), QStringLiteral("升"));
@@ -43,9 +67,8 @@ TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
     EXPECT_EQ(labelText(dialog, "toImportLabel"), QStringLiteral("3 条"));
     EXPECT_EQ(labelText(dialog, "duplicatesLabel"), QStringLiteral("0 条"));
     EXPECT_EQ(labelText(dialog, "rejectedLabel"), QStringLiteral("1 条"));
-    auto& details = child<QListWidget>(dialog, "detailsList");
-    ASSERT_EQ(details.count(), 1);
-    EXPECT_EQ(details.item(0)->text(), QStringLiteral("第 4 行：加油量无法读取（abc）"));
+    EXPECT_EQ(detailLines(dialog), QStringList{QStringLiteral("第 4 行：加油量无法读取（abc）")});
+    EXPECT_FALSE(child<QProgressBar>(dialog, "readProgress").isVisibleTo(&dialog));
     EXPECT_FALSE(child<QComboBox>(dialog, "missedFillsBox").isEnabled());  // the sheet has no missed fills
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
     EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, initial.fuelType);
@@ -53,19 +76,23 @@ TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
 
 TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
     QtImportDialog dialog(QStringLiteral("fuelio.csv"), fixture("fuelio_sync.csv"), {}, {});
+    waitForPreview(dialog);
     EXPECT_EQ(child<QComboBox>(dialog, "distanceUnitBox").currentText(), QStringLiteral("英里"));
     EXPECT_EQ(labelText(dialog, "unitsNote"), QStringLiteral("（文件中注明）"));
     auto& missed = child<QComboBox>(dialog, "missedFillsBox");
     EXPECT_TRUE(missed.isEnabled());
-    auto& details = child<QListWidget>(dialog, "detailsList");
-    EXPECT_EQ(details.count(), 2);  // the rejected row and the missed fill
+    EXPECT_EQ(detailLines(dialog).size(), 2);  // the rejected row and the missed fill
 
     child<QComboBox>(dialog, "distanceUnitBox").setCurrentIndex(0);  // kilometres after all
+    waitForPreview(dialog);
     EXPECT_EQ(dialog.preview().toImport.at(0).odometer, 10000.0);
     missed.setCurrentIndex(1);
+    waitForPreview(dialog);
     EXPECT_FALSE(dialog.preview().toImport.at(2).fullTank);
-    EXPECT_EQ(details.count(), 3);
+    EXPECT_EQ(detailLines(dialog).size(), 3);
+    // A new fuel type is applied at once, with no reading.
     child<QLineEdit>(dialog, "fuelTypeEdit").setText(QStringLiteral("柴油"));
+    EXPECT_FALSE(dialog.isWorking());
     EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, toGbk(QStringLiteral("柴油")));
 
     const ImportSettings settings = dialog.settings();
@@ -78,10 +105,12 @@ TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
 
 TEST(ImportDialog, AFileOfNoKnownKindCannotBeImported) {
     QtImportDialog dialog(QStringLiteral("x.csv"), fixture("not_a_log.csv"), {}, {});
+    waitForPreview(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
     EXPECT_FALSE(labelText(dialog, "failureLabel").isEmpty());
     // Another format chosen by hand is tried, and refused for the columns it lacks.
     child<QComboBox>(dialog, "formatBox").setCurrentIndex(3);
+    waitForPreview(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
 }
 
@@ -91,6 +120,7 @@ TEST(ImportDialog, ConfirmedOrCancelled) {
         QTimer::singleShot(0, [&] {
             auto* dialog = parent.findChild<QtImportDialog*>(QStringLiteral("importDialog"));
             ASSERT_NE(dialog, nullptr);
+            waitForPreview(*dialog);
             child<QPushButton>(*dialog, button).click();
         });
         const std::optional<ImportSettings> chosen =
@@ -100,6 +130,38 @@ TEST(ImportDialog, ConfirmedOrCancelled) {
             EXPECT_EQ(chosen->format, ImportFormat::Spritmonitor);
         }
     }
+}
+
+// A file of many rows: the window answers while it is read, shows how far the reading
+// has come, and stops when asked.
+std::string largeSheet(int rows) {
+    std::string file = "date,odometer,litres,amount\n";
+    for (int i = 0; i < rows; ++i) file += "2024-01-01 08:00," + numberToText(1000.0 + i) + ",30,240\n";
+    return file;
+}
+
+TEST(ImportDialog, ALargeFileIsReadAwayFromTheWindowAndCanBeStopped) {
+    QtImportDialog dialog(QStringLiteral("large.csv"), largeSheet(200'000), {}, {});
+    EXPECT_TRUE(dialog.isWorking());
+    EXPECT_TRUE(child<QProgressBar>(dialog, "readProgress").isVisibleTo(&dialog));
+    EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
+    child<QPushButton>(dialog, "stopButton").click();
+    waitForPreview(dialog);
+    EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
+    EXPECT_FALSE(labelText(dialog, "failureLabel").isEmpty());
+    EXPECT_FALSE(child<QProgressBar>(dialog, "readProgress").isVisibleTo(&dialog));
+    // Choosing the format reads the file again, to the end.
+    child<QComboBox>(dialog, "formatBox").setCurrentIndex(4);
+    waitForPreview(dialog);
+    EXPECT_EQ(dialog.preview().toImport.size(), 200'000u);
+    EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
+}
+
+TEST(ImportDialog, ClosedWhileTheFileIsReadStopsTheReading) {
+    auto dialog = std::make_unique<QtImportDialog>(QStringLiteral("large.csv"), largeSheet(200'000),
+                                                   std::vector<FuelRecord>{}, ImportSettings{});
+    EXPECT_TRUE(dialog->isWorking());
+    dialog.reset();  // waits for the reading thread, which stops at once
 }
 
 }  // namespace
