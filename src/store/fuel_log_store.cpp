@@ -398,12 +398,13 @@ bool FuelLogStore::Impl::validateAndRepair() {
     if (std::memcmp(header + kMagicOffset, kLogMagic.data(), kLogMagic.size()) != 0) {
         return fail(StoreFailure::BadHeader);
     }
+    // A later version may lay out the rest differently, so it is told before the rest is judged.
+    if (loadInt32(header + kFormatVersionOffset) > kFormatVersion) return fail(StoreFailure::NewerVersion);
     const std::int32_t length = loadInt32(header + kRecordLengthOffset);
     std::int32_t storedRecords = loadInt32(header + kStoredRecordsOffset);
     if (length <= 0 || storedRecords < 0 || loadInt32(header + kNextRecordIdOffset) < 1) {
         return fail(StoreFailure::BadHeader);
     }
-    if (loadInt32(header + kFormatVersionOffset) > kFormatVersion) return fail(StoreFailure::BadHeader);
 
     std::uint8_t countBytes[4];
     if (file->readAt(kFieldCountOffset, countBytes, sizeof countBytes) != 4)

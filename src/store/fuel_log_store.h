@@ -22,13 +22,14 @@ enum class StoreFailure {
     ShortRead,
     ShortWrite,
     BadHeader,
+    NewerVersion,  // a log header of a later format version than this program reads
     BadFieldTable,
     NotOpen,
     BadPosition,
     KindMismatch,
     OutOfFile,
-    SyncFailed,         // before the change was complete: the log holds what it held
-    WrittenNotSynced,   // the whole change is in the file, but its sync failed: the disk is suspect
+    SyncFailed,        // before the change was complete: the log holds what it held
+    WrittenNotSynced,  // the whole change is in the file, but its sync failed: the disk is suspect
     IoError,
     FieldOutsideRecord,  // the field (or the record id) does not fit inside recordLength
     CountLimit,          // storedRecords or nextRecordId cannot grow past the int32 range
