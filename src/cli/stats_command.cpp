@@ -1,11 +1,13 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/statistics_report.h"
 #include "stats/fuel_statistics.h"
 #include "stats/local_today.h"
 #include "stats/statistics_json.h"
-#include "stats/statistics_texts.h"
 
 namespace tankora {
 namespace {
@@ -19,16 +21,15 @@ void runStats(CliContext& context, bool json) {
         return;
     }
     // The same captions and units as the statistics window's table.
-    context.out << terminalText(statisticsText(statistics));
+    context.out << statisticsReport(statistics);
 }
 
 }  // namespace
 
 void registerStatsCommand(CLI::App& app, CliContext& context) {
     auto json = std::make_shared<bool>(false);
-    CLI::App* command = app.add_subcommand(
-        "stats", "Print full-to-full consumption, totals, the last 12 months and the figures per year and month");
-    command->add_flag("--json", *json, "As one JSON object (L/100 km; null where no valid interval)");
+    CLI::App* command = addCommand(app, "stats", kStatsCommand);
+    command->add_flag("--json", *json, std::string(kStatsJsonOption));
     command->callback([&context, json] { runStats(context, *json); });
 }
 

@@ -10,6 +10,8 @@ const std::string kDatesOutOfOrderNotice =
     "\xb0\xb4\xc4\xea\xb5\xc4\xca\xfd\xd7\xd6\xd2\xc0\xc8\xd5\xc6\xda\xb9\xe9\xd7\xe9\xa3\xbb\xc2\xfa\xcf\xe4"
     "\xc7\xf8\xbc\xe4\xd2\xc0\xbc\xc7\xc2\xbc\xb5\xc4\xb4\xe6\xb7\xc5\xcb\xb3\xd0\xf2\xa1\xa3";
 const std::string kNoFigure = "\xb2\xbb\xbf\xc9\xbc\xc6\xcb\xe3";  // 不可计算
+const std::string kByYearTitle = "\xb0\xb4\xc4\xea";               // 按年
+const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";              // 按月
 
 namespace {
 
@@ -46,8 +48,6 @@ const std::string kYearTitle = "\xc4\xea\xb7\xdd";                        // 年
 const std::string kLitresTitle = "\xbc\xd3\xd3\xcd\xc1\xbf";              // 加油量
 const std::string kAmountTitle = "\xd3\xcd\xb7\xd1";                      // 油费
 const std::string kDistanceTitle = "\xc0\xef\xb3\xcc";                    // 里程
-const std::string kByYearTitle = "\xb0\xb4\xc4\xea";                      // 按年
-const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";                     // 按月
 
 std::string count(std::size_t n) { return numberToText(static_cast<double>(n)); }
 
@@ -116,30 +116,6 @@ std::vector<std::string> periodTitles(bool months) {
 std::vector<std::string> periodTexts(const PeriodFigures& period) {
     return {periodName(period), figureText(period.litres), figureText(period.amount), figureText(period.distance),
             figureText(period.averagePrice)};
-}
-
-std::string statisticsText(const FuelStatistics& s) {
-    std::string text;
-    for (const StatisticsFigure& figure : summaryFigures(s)) {
-        text += figure.caption + ": " + figure.value;
-        if (!figure.unit.empty() && figure.value != kNoFigure) text += " " + figure.unit;
-        text += "\n";
-    }
-    if (s.datesOutOfOrder) text += kDatesOutOfOrderNotice + "\n";
-    auto table = [&text](const std::string& title, bool months, const std::vector<PeriodFigures>& periods) {
-        text += "\n" + title + "\n";
-        const std::vector<std::string> titles = periodTitles(months);
-        for (std::size_t c = 0; c < titles.size(); ++c) text += (c == 0 ? "" : "\t") + titles[c];
-        text += "\n";
-        for (const PeriodFigures& period : periods) {
-            const std::vector<std::string> cells = periodTexts(period);
-            for (std::size_t c = 0; c < cells.size(); ++c) text += (c == 0 ? "" : "\t") + cells[c];
-            text += "\n";
-        }
-    };
-    table(kByYearTitle, false, s.years);
-    table(kByMonthTitle, true, s.months);
-    return text;
 }
 
 }  // namespace tankora
