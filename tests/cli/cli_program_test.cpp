@@ -80,6 +80,15 @@ TEST_F(CliProgram, HelpAndVersionSayTheirsAndExitZero) {
         EXPECT_EQ(commandHelp.status, 0) << command;
         EXPECT_NE(commandHelp.out.find(std::string("用法：tankora-cli ") + command), std::string::npos);
         EXPECT_NE(commandHelp.out.find("选项：\n  -h,--help"), std::string::npos) << commandHelp.out;
+        // Every description starts in the same column, Chinese placeholders or not.
+        std::istringstream lines(commandHelp.out);
+        const std::regex entry("(  \\S.*?  +)\\S.*");
+        std::smatch parts;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_match(line, parts, entry)) {
+                EXPECT_EQ(displayWidth(parts[1].str()), 32u) << line;
+            }
+        }
     }
     const ProgramRun version = run("--version");
     EXPECT_EQ(version.status, 0);
