@@ -78,7 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const PricePoint& p : s.prices) checkFinite(p.price);
 
     // The texts never show what the value texts write for a NaN or an infinity.
-    const std::string text = statisticsText(s);
+    std::string text;
+    for (const StatisticsFigure& figure : summaryFigures(s)) text += figure.value;
+    for (const std::vector<PeriodFigures>* periods : {&s.months, &s.years}) {
+        for (const PeriodFigures& period : *periods) {
+            for (const std::string& cell : periodTexts(period)) text += cell;
+        }
+    }
     FUZZ_CHECK(text.find("#IN") == std::string::npos && text.find("#QNAN") == std::string::npos);
     // The JSON writes a non-finite number as null; the totals are always numbers.
     const nlohmann::json json = nlohmann::json::parse(statisticsJson(s));

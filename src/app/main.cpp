@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/data_locations.h"
 #include "app/exchange_commands.h"
 #include "app/main_window_controller.h"
+#include "app/program_arguments.h"
 #include "entry/entry_mode.h"
 #include "stats/statistics_entries.h"
 #include "store/fatal_error.h"
@@ -114,6 +116,10 @@ void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& s
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<std::string> answer = tankora::commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     // Without a display Qt would abort with a long message; say it in one line instead.
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && std::getenv("QT_QPA_PLATFORM") == nullptr) {
         std::fputs("tankora: needs a graphical session (no DISPLAY or WAYLAND_DISPLAY set)\n", stderr);

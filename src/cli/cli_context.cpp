@@ -1,8 +1,11 @@
 #include "cli/cli_context.h"
 
+#include <filesystem>
 #include <ostream>
 
 #include "app/product.h"
+#include "cli/cli_texts.h"
+#include "cli/store_failure_text.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
 #include "store/fuel_log_store.h"
@@ -26,9 +29,11 @@ std::string CliContext::databasePath() const {
 }
 
 void CliContext::fail(std::string_view message) {
-    err << "tankora-cli: " << message << '\n';
+    warn(message);
     exitCode = kExitFailed;
 }
+
+void CliContext::warn(std::string_view message) { err << kCompanionName << ": " << message << '\n'; }
 
 std::string terminalText(std::string_view gbk) { return gbkToUtf8(gbk); }
 std::string logicText(std::string_view utf8) { return utf8ToGbk(utf8); }
@@ -41,16 +46,23 @@ std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std:
             context.fail(path + ": " + terminalText(kLogBusy));
             return std::nullopt;
         }
-        context.fail("cannot open the log " + path +
-                     (store.lastFailure() == StoreFailure::CannotOpen ? " (missing or not readable)"
-                                                                      : " (not a log file)"));
+        context.fail(openFailureText(store.lastFailure(), path));
         return std::nullopt;
     }
     if (store.needsRepair()) noteNeedsRepair(context, path);
     std::optional<std::vector<FuelRecord>> entries = readLogEntries(store);
+    const StoreFailure readFailure = store.lastFailure();
     store.close(path);
-    if (!entries) context.fail("cannot read the entries of " + path);
+    if (!entries) context.fail(filled(kCannotReadEntries, {storeFailureText(readFailure, path)}));
     return entries;
+}
+
+std::string openFailureText(StoreFailure failure, const std::string& path) {
+    std::error_code error;
+    if (failure == StoreFailure::CannotOpen &&
+        !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return filled(kLogMissing, {path});
+    return storeFailureText(failure, path);
 }
 
 }  // namespace tankora

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/data_locations.h"
+#include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
 
 namespace tankora {
@@ -30,6 +31,8 @@ struct CliContext {
     std::string databasePath() const;
     // A plain-words message on standard error; the command has failed.
     void fail(std::string_view message);
+    // A plain-words message on standard error; the command goes on.
+    void warn(std::string_view message);
 };
 
 // GBK texts of the logic become UTF-8 where the command line writes them, and back.
@@ -37,10 +40,13 @@ std::string terminalText(std::string_view gbk);
 std::string logicText(std::string_view utf8);
 
 // Every entry of the log at `path`, which must exist; nothing (with the message given)
-// when it cannot be opened or read.
+// when it cannot be opened or read. A repair at opening that may not be on the disk is told.
 std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std::string& path);
 // Tells, on standard error, that the log at `path` was read as the program's repair at
 // open would leave it, and that the file was not changed.
 void noteNeedsRepair(CliContext& context, const std::string& path);
+
+// Why the log at `path` could not be opened, a missing log said as such.
+std::string openFailureText(StoreFailure failure, const std::string& path);
 
 }  // namespace tankora

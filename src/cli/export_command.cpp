@@ -2,6 +2,8 @@
 #include <ostream>
 
 #include "app/whole_file.h"
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "exchange/log_export.h"
 
@@ -16,19 +18,19 @@ void runExport(CliContext& context, const std::string& output) {
     if (output.empty()) {
         context.out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
         context.out.flush();
-        if (!context.out) context.fail("cannot write to standard output");
+        if (!context.out) context.fail(kCannotWriteOutput);
         return;
     }
-    if (!replaceFile(output, csv)) context.fail("cannot write " + output);
+    if (!replaceFile(output, csv)) context.fail(filled(kCannotWriteFile, {output}));
 }
 
 }  // namespace
 
 void registerExportCommand(CLI::App& app, CliContext& context) {
     auto output = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand(
-        "export", "Write every entry as CSV (UTF-8, Chinese header) that the import and spreadsheets read");
-    command->add_option("--output,-o", *output, "The CSV file to write; default: standard output");
+    CLI::App* command = addCommand(app, "export", kExportCommand);
+    command->add_option("--output,-o", *output, std::string(kOutputOption))
+        ->type_name(std::string(kFilePlaceholder));
     command->callback([&context, output] { runExport(context, *output); });
 }
 

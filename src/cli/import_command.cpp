@@ -7,7 +7,10 @@
 #include "app/product.h"
 #include "app/settings_file.h"
 #include "app/whole_file.h"
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/store_failure_text.h"
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
@@ -20,7 +23,7 @@ struct ImportArguments {
     std::string file;
     bool dryRun = false;
     bool yes = false;
-    std::string fuelType;  // UTF-8
+    std::string fuelType;                                       // UTF-8
     std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
 };
 
@@ -29,18 +32,26 @@ const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Ki
 const std::map<std::string, VolumeUnit> kVolumeUnits{
     {"l", VolumeUnit::Litres}, {"usgal", VolumeUnit::UsGallons}, {"ukgal", VolumeUnit::UkGallons}};
 const std::map<std::string, ImportFormat> kFormats{
-    {"fuelio", ImportFormat::Fuelio},       {"fuelly", ImportFormat::FuellyWeb},
+    {"fuelio", ImportFormat::Fuelio},         {"fuelly", ImportFormat::FuellyWeb},
     {"lubelogger", ImportFormat::LubeLogger}, {"spritmonitor", ImportFormat::Spritmonitor},
-    {"sheet", ImportFormat::Spreadsheet},   {"tankora", ImportFormat::TankoraExport}};
-const std::map<std::string, MissedFillChoice> kMissedChoices{{"keep", MissedFillChoice::KeepAsRecorded},
-                                                             {"not-full", MissedFillChoice::NotFullAfterMissed}};
+    {"sheet", ImportFormat::Spreadsheet},     {"tankora", ImportFormat::TankoraExport}};
+const std::map<std::string, MissedFillChoice> kMissedChoices{
+    {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
 // The words an option takes, checked by the parser before any command runs.
 template <typename Value>
-CLI::IsMember wordsOf(const std::map<std::string, Value>& map) {
+std::vector<std::string> wordsOf(const std::map<std::string, Value>& map) {
     std::vector<std::string> words;
     for (const auto& [word, value] : map) words.push_back(word);
-    return CLI::IsMember(words);
+    return words;
+}
+
+// "km|mi", what the help shows in place of the value.
+template <typename Value>
+std::string choicesOf(const std::map<std::string, Value>& map) {
+    std::string choices;
+    for (const std::string& word : wordsOf(map)) choices += (choices.empty() ? "" : "|") + word;
+    return choices;
 }
 
 // The file's bytes, or a plain-words failure.
@@ -50,33 +61,34 @@ std::optional<std::string> readFileToImport(CliContext& context, const std::stri
         case ImportFileProblem::None:
             return std::move(file.bytes);
         case ImportFileProblem::Missing:
-            context.fail("no file " + path);
+            context.fail(filled(kNoSuchFile, {path}));
             break;
         case ImportFileProblem::NotRegular:
-            context.fail(path + " is not a regular file");
+            context.fail(filled(kNotRegularFile, {path}));
             break;
         case ImportFileProblem::TooLarge:
-            context.fail(path + " is too large to be a logbook (more than 16 MiB)");
+            context.fail(filled(kImportFileTooLarge, {path}));
             break;
         case ImportFileProblem::Unreadable:
-            context.fail("cannot read " + path);
+            context.fail(filled(kCannotReadFile, {path}));
             break;
     }
     return std::nullopt;
 }
 
-bool confirmed(CliContext& context, const ImportArguments& arguments, std::size_t count, const std::string& log) {
+bool confirmed(CliContext& context, const ImportArguments& arguments, std::size_t count,
+               const std::string& log) {
     if (arguments.yes) return true;
     if (!context.inputIsTerminal) {
-        context.fail("nothing imported: not on a terminal, so confirm with --yes");
+        context.fail(kNeedsTerminal);
         return false;
     }
-    context.out << "Import " << numberToText(static_cast<std::int32_t>(count)) << " entries into " << log
-                << "? [y/N] " << std::flush;
+    context.out << filled(kConfirmImport, {numberToText(static_cast<std::int32_t>(count)), log})
+                << std::flush;
     std::string answer;
     std::getline(context.in, answer);
-    if (answer == "y" || answer == "Y" || answer == "yes") return true;
-    context.out << "Nothing imported.\n";
+    if (isYesAnswer(answer)) return true;
+    context.out << kImportDeclined << '\n';
     return false;
 }
 
@@ -91,8 +103,8 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
     if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
     settings.fuelType = arguments.fuelType.empty()
-                            ? readSetting(findSettingsPath(context.environment), kProductName, kFuelTypeSettingKey,
-                                          kDefaultFuelType)
+                            ? readSetting(findSettingsPath(context.environment), kProductName,
+                                          kFuelTypeSettingKey, kDefaultFuelType)
                             : logicText(arguments.fuelType);
 
     std::error_code error;
@@ -110,11 +122,11 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     }
     for (const std::string& line : previewLines(preview)) context.out << terminalText(line) << '\n';
     if (arguments.dryRun) {
-        context.out << "Dry run: nothing written.\n";
+        context.out << kDryRunDone << '\n';
         return;
     }
     if (preview.toImport.empty()) {
-        context.out << "Nothing to import.\n";
+        context.out << kNothingToImport << '\n';
         return;
     }
     if (!confirmed(context, arguments, preview.toImport.size(), log)) return;
@@ -123,7 +135,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
         const std::filesystem::path parent = std::filesystem::path(log).parent_path();
         if (!parent.empty()) createFolderTree(parent.string());
         if (!createNewFile(log, emptyLogTemplate())) {
-            context.fail("cannot create the log " + log);
+            context.fail(filled(kCannotCreateLog, {log}));
             return;
         }
     }
@@ -131,11 +143,10 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     const ImportOutcome outcome = importIntoLog(log, store, *bytes, settings, keepCopyBeforeImport);
     switch (outcome.result) {
         case ImportResult::Written:
-            context.out << "Imported " << numberToText(outcome.written) << " entries into " << log
-                        << " (the log as it was is kept in " << outcome.keptCopy << ").\n";
+            context.out << filled(kImported, {numberToText(outcome.written), log, outcome.keptCopy}) << '\n';
             return;
         case ImportResult::NothingToWrite:
-            context.out << "Nothing to import: the log already holds every entry.\n";
+            context.out << kNothingNew << '\n';
             return;
         case ImportResult::Refused:
             context.fail(terminalText(outcome.preview.failure));
@@ -146,16 +157,22 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
                              terminalText(kIsAFileNotAFolder));
                 return;
             }
-            context.fail("nothing imported: no copy of the log could be kept first (is its folder writable?)");
+            context.fail(filled(kImportWithoutCopy, {keptCopiesFolderOf(log)}));
             return;
         case ImportResult::LogBusy:
             context.fail(terminalText(kNotImported) + terminalText(kLogBusy));
             return;
         case ImportResult::OpenFailed:
-            context.fail("nothing imported: cannot open the log " + log + " (in use, or not a log file)");
+            context.fail(filled(kImportNotOpened, {openFailureText(outcome.storeFailure, log)}));
             return;
         case ImportResult::Failed:
-            context.fail("the import failed part-way; the log is exactly as it was");
+            // The entries are in the log all the same; only the disk's word on them is missing.
+            if (outcome.storeFailure == StoreFailure::WrittenNotSynced) {
+                const auto written = static_cast<std::int32_t>(outcome.preview.toImport.size());
+                context.fail(filled(kImportedNotSynced, {numberToText(written), log, outcome.keptCopy}));
+                return;
+            }
+            context.fail(filled(kImportFailed, {storeFailureText(outcome.storeFailure, log)}));
             return;
     }
 }
@@ -164,27 +181,26 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
 
 void registerImportCommand(CLI::App& app, CliContext& context) {
     auto arguments = std::make_shared<ImportArguments>();
-    CLI::App* command = app.add_subcommand(
-        "import", "Import another logbook's CSV (Fuelio, Fuelly, LubeLogger, Spritmonitor, a spreadsheet, our "
-                  "export): prints the preview, then asks; creates the log when it does not exist");
-    command->add_option("FILE", arguments->file, "The file to import")->required();
-    command->add_flag("--dry-run", arguments->dryRun, "Print the preview only; write nothing");
-    command->add_flag("--yes,-y", arguments->yes, "Import without asking");
-    command->add_option("--fuel-type", arguments->fuelType,
-                        "Fuel type of entries whose file has none (default: the one last used in the entry "
-                        "dialog, else 93)");
-    command->add_option("--distance-unit", arguments->distanceUnit, "Distance unit of the file: km or mi")
-        ->check(wordsOf(kDistanceUnits));
-    command->add_option("--volume-unit", arguments->volumeUnit, "Volume unit of the file: l, usgal or ukgal")
-        ->check(wordsOf(kVolumeUnits));
-    command->add_option("--format", arguments->format,
-                        "The file's format when not recognised: fuelio, fuelly, lubelogger, spritmonitor, sheet, "
-                        "tankora")
-        ->check(wordsOf(kFormats));
-    command->add_option("--missed-fills", arguments->missedFills,
-                        "keep: the full flags as recorded (default); not-full: the entry after missed fills as "
-                        "not full")
-        ->check(wordsOf(kMissedChoices));
+    CLI::App* command = addCommand(app, "import", kImportCommand);
+    command->add_option(std::string(kFilePlaceholder), arguments->file, std::string(kImportFileArgument))
+        ->required()
+        ->type_name("");
+    command->add_flag("--dry-run", arguments->dryRun, std::string(kDryRunOption));
+    command->add_flag("--yes,-y", arguments->yes, std::string(kYesOption));
+    command->add_option("--fuel-type", arguments->fuelType, std::string(kFuelTypeOption))
+        ->type_name(std::string(kTextPlaceholder));
+    command->add_option("--distance-unit", arguments->distanceUnit, std::string(kDistanceUnitOption))
+        ->type_name(choicesOf(kDistanceUnits))
+        ->check(oneOf(wordsOf(kDistanceUnits)));
+    command->add_option("--volume-unit", arguments->volumeUnit, std::string(kVolumeUnitOption))
+        ->type_name(choicesOf(kVolumeUnits))
+        ->check(oneOf(wordsOf(kVolumeUnits)));
+    command->add_option("--format", arguments->format, std::string(kFormatOption))
+        ->type_name(choicesOf(kFormats))
+        ->check(oneOf(wordsOf(kFormats)));
+    command->add_option("--missed-fills", arguments->missedFills, std::string(kMissedFillsOption))
+        ->type_name(choicesOf(kMissedChoices))
+        ->check(oneOf(wordsOf(kMissedChoices)));
     command->callback([&context, arguments] { runImport(context, *arguments); });
 }
 

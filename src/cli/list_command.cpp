@@ -2,7 +2,11 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/aligned_table.h"
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
 #include "text/value_text.h"
 
@@ -33,21 +37,26 @@ void runList(CliContext& context, bool json) {
         context.out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return;
     }
-    context.out << "serial\tdate\todometer\tlitres\tfuel type\tamount\tfull\tunit price\n";
+    // The export's column names, which are the window's.
+    std::vector<std::vector<std::string>> rows{
+        {terminalText(kSerialHeader), terminalText(kDateHeader), terminalText(kOdometerHeader),
+         terminalText(kLitresHeader), terminalText(kFuelTypeHeader), terminalText(kAmountHeader),
+         terminalText(kFullTankHeader), terminalText(kUnitPriceHeader)}};
     for (const FuelRecord& r : *entries) {
-        context.out << numberToText(r.serial) << '\t' << exportDateText(r.date) << '\t' << numberToText(r.odometer)
-                    << '\t' << numberToText(r.litres) << '\t' << terminalText(r.fuelType) << '\t'
-                    << numberToText(r.amount) << '\t' << (r.fullTank ? "yes" : "no") << '\t'
-                    << numberToText(r.unitPrice) << '\n';
+        rows.push_back({numberToText(r.serial), exportDateText(r.date), numberToText(r.odometer),
+                        numberToText(r.litres), terminalText(r.fuelType), numberToText(r.amount),
+                        terminalText(r.fullTank ? kYes : kNo), numberToText(r.unitPrice)});
     }
+    context.out << alignedTable(rows, {Align::Right, Align::Left, Align::Right, Align::Right, Align::Left,
+                                       Align::Right, Align::Left, Align::Right});
 }
 
 }  // namespace
 
 void registerListCommand(CLI::App& app, CliContext& context) {
     auto json = std::make_shared<bool>(false);
-    CLI::App* command = app.add_subcommand("list", "Print every entry in stored order");
-    command->add_flag("--json", *json, "As a JSON array of objects, numbers exact");
+    CLI::App* command = addCommand(app, "list", kListCommand);
+    command->add_flag("--json", *json, std::string(kListJsonOption));
     command->callback([&context, json] { runList(context, *json); });
 }
 

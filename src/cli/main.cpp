@@ -4,19 +4,23 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/product.h"
 #include "cli/cli_context.h"
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
     using namespace tankora;
     CliContext context{{}, processEnvironment(), std::cout, std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1};
 
-    CLI::App app{"Imports other logbooks' files into the Tankora fuel log, exports it as CSV, lists it and sums it up.",
-                 "tankora-cli"};
+    CLI::App app{std::string(kCompanionDescription), std::string(kCompanionName)};
+    prepareCommandLine(app, filled(kVersionLine, {kCompanionName, kVersion}));
     app.fallthrough();  // --log may also stand after the command name
     app.require_subcommand(1);
-    app.add_option("--log", context.logPath,
-                   "The log file (car.mdb); default: the one the program uses, found without creating anything");
+    app.add_option("--log", context.logPath, std::string(kLogOption))
+        ->type_name(std::string(kPathPlaceholder))
+        ->check(nonEmptyPath());
     registerImportCommand(app, context);
     registerExportCommand(app, context);
     registerListCommand(app, context);
@@ -25,8 +29,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? kExitDone : kExitWrongUsage;
+        return answerParseError(app, e, std::cout, std::cerr);
     }
     return context.exitCode;
 }

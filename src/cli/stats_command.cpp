@@ -1,12 +1,15 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/statistics_report.h"
+#include "cli/store_failure_text.h"
 #include "stats/fuel_statistics.h"
 #include "stats/local_today.h"
 #include "stats/statistics_entries.h"
 #include "stats/statistics_json.h"
-#include "stats/statistics_texts.h"
 
 namespace tankora {
 namespace {
@@ -16,6 +19,7 @@ void runStats(CliContext& context, bool json) {
     const std::string path = context.databasePath();
     FuelLogStore store;
     const StatisticsEntries read = readStatisticsEntries(store, path);
+    if (read.openFailure != StoreFailure::None) return context.fail(openFailureText(read.openFailure, path));
     if (!read.ok()) return context.fail(terminalText(read.failure) + " " + path);
     if (read.needsRepair) noteNeedsRepair(context, path);
     const FuelStatistics statistics = computeFuelStatistics(read.entries, localDateTimeNow());
@@ -24,17 +28,15 @@ void runStats(CliContext& context, bool json) {
         return;
     }
     // The same captions and units as the statistics window's table.
-    context.out << terminalText(statisticsText(statistics));
+    context.out << statisticsReport(statistics);
 }
 
 }  // namespace
 
 void registerStatsCommand(CLI::App& app, CliContext& context) {
     auto json = std::make_shared<bool>(false);
-    CLI::App* command = app.add_subcommand(
-        "stats",
-        "Print full-to-full consumption, totals, the last 12 months and the figures per year and month");
-    command->add_flag("--json", *json, "As one JSON object (L/100 km; null where no valid interval)");
+    CLI::App* command = addCommand(app, "stats", kStatsCommand);
+    command->add_flag("--json", *json, std::string(kStatsJsonOption));
     command->callback([&context, json] { runStats(context, *json); });
 }
 

@@ -9,7 +9,8 @@ StatisticsEntries readStatisticsEntries(FuelLogStore& store, const std::string& 
     StatisticsEntries read;
     // Reading only: the figures never repair, cut or copy the log.
     if (!store.open(path, OpenMode::ReadOnly)) {
-        read.failure = logOpenFailureText(store.lastFailure());
+        read.openFailure = store.lastFailure();
+        read.failure = logOpenFailureText(read.openFailure);
         return read;
     }
     read.needsRepair = store.needsRepair();

@@ -17,6 +17,8 @@ const std::string kEntriesUnreadable =
     "\xce\xde\xb7\xa8\xb6\xc1\xb3\xf6\xbc\xc7\xc2\xbc\xce\xc4\xbc\xfe\xd6\xd0\xb5\xc4\xc8\xab\xb2\xbf"
     "\xbc\xc7\xc2\xbc\xa3\xa8\xbf\xc9\xc4\xdc\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb3\xcc\xd0\xf2"
     "\xd0\xb4\xc8\xeb\xa3\xa9\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4\xa1\xa3";
+const std::string kByYearTitle = "\xb0\xb4\xc4\xea";   // 按年
+const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";  // 按月
 
 namespace {
 
@@ -75,8 +77,6 @@ const std::string kYearTitle = "\xc4\xea\xb7\xdd";                             /
 const std::string kLitresTitle = "\xbc\xd3\xd3\xcd\xc1\xbf";                   // 加油量
 const std::string kAmountTitle = "\xd3\xcd\xb7\xd1";                           // 油费
 const std::string kDistanceTitle = "\xc0\xef\xb3\xcc";                         // 里程
-const std::string kByYearTitle = "\xb0\xb4\xc4\xea";                           // 按年
-const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";                          // 按月
 
 std::string count(std::size_t n) { return numberToText(static_cast<double>(n)); }
 
@@ -203,30 +203,6 @@ std::vector<std::string> periodTitles(bool months) {
 std::vector<std::string> periodTexts(const PeriodFigures& period) {
     return {periodName(period), figureText(period.litres), figureText(period.amount),
             figureText(period.distance), figureText(period.averagePrice)};
-}
-
-std::string statisticsText(const FuelStatistics& s) {
-    std::string text;
-    for (const StatisticsFigure& figure : summaryFigures(s)) {
-        text += figure.caption + ": " + figure.value;
-        if (!figure.unit.empty() && figure.value != kNoFigure) text += " " + figure.unit;
-        text += "\n";
-    }
-    if (s.datesOutOfOrder) text += kDatesOutOfOrderNotice + "\n";
-    auto table = [&text](const std::string& title, bool months, const std::vector<PeriodFigures>& periods) {
-        text += "\n" + title + "\n";
-        const std::vector<std::string> titles = periodTitles(months);
-        for (std::size_t c = 0; c < titles.size(); ++c) text += (c == 0 ? "" : "\t") + titles[c];
-        text += "\n";
-        for (const PeriodFigures& period : periods) {
-            const std::vector<std::string> cells = periodTexts(period);
-            for (std::size_t c = 0; c < cells.size(); ++c) text += (c == 0 ? "" : "\t") + cells[c];
-            text += "\n";
-        }
-    };
-    table(kByYearTitle, false, s.years);
-    table(kByMonthTitle, true, s.months);
-    return text;
 }
 
 }  // namespace tankora

@@ -1,5 +1,5 @@
-// The figures as texts (GBK): the rows the statistics window's tables show and the
-// plain-text report of `tankora-cli stats`, so both say the same.
+// The figures as texts (GBK): the rows the statistics window's tables show and
+// `tankora-cli stats` prints, so both say the same.
 #pragma once
 
 #include <optional>
@@ -51,8 +51,8 @@ std::vector<StatisticsFigure> summaryFigures(const FuelStatistics& statistics);
 std::vector<std::string> periodTitles(bool months);  // units in brackets
 std::vector<std::string> periodTexts(const PeriodFigures& period);
 
-// The summary as "caption: value unit" lines, then the years and the months as
-// tab-separated tables under their titles, and the notice when dates are out of order.
-std::string statisticsText(const FuelStatistics& statistics);
+// "按年" and "按月", the titles of the tables per year and per month.
+extern const std::string kByYearTitle;
+extern const std::string kByMonthTitle;
 
 }  // namespace tankora

@@ -434,7 +434,13 @@ bool FuelLogStore::Impl::openFile(const std::string& path, OpenMode openMode) {
 bool FuelLogStore::Impl::validateAndRepair() {
     std::uint8_t header[kHeaderLength];
     if (file->readAt(0, header, sizeof header) != kHeaderLength) return fail(StoreFailure::BadHeader);
-    if (!headerAccepted(header)) return fail(StoreFailure::BadHeader);
+    if (!headerAccepted(header)) {
+        // A later version may lay out the rest differently: told apart, so that the user
+        // is never told that a newer program's log is no log at all.
+        const bool newer = std::memcmp(header + kMagicOffset, kLogMagic.data(), kLogMagic.size()) == 0 &&
+                           loadInt32(header + kFormatVersionOffset) > kFormatVersion;
+        return fail(newer ? StoreFailure::NewerVersion : StoreFailure::BadHeader);
+    }
     const std::int32_t length = loadInt32(header + kRecordLengthOffset);
     std::int32_t storedRecords = loadInt32(header + kStoredRecordsOffset);
 

@@ -22,6 +22,7 @@ enum class StoreFailure {
     ShortRead,
     ShortWrite,
     BadHeader,
+    NewerVersion,  // a log header of a later format version than this program reads
     BadFieldTable,
     NotOpen,
     BadPosition,

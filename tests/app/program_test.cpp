@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,27 @@ TEST(Program, RefusesToStartWithoutAGraphicalSession) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(errors, "tankora: needs a graphical session (no DISPLAY or WAYLAND_DISPLAY set)\n");
+    EXPECT_FALSE(exists(home.path() + "/.local"));
+}
+
+// --help and --version answer on standard output and exit, with no display and
+// nothing written.
+TEST(Program, AnswersHelpAndVersionWithoutAGraphicalSession) {
+    TempHome home;
+    for (const char* argument : {"--version", "--help"}) {
+        const std::string command = "env -i HOME='" + home.path() + "' '" TANKORA_PROGRAM "' " + argument;
+        FILE* output = ::popen(command.c_str(), "r");
+        ASSERT_NE(output, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+            text.append(buffer, got);
+        const int status = ::pclose(output);
+        ASSERT_TRUE(WIFEXITED(status)) << argument;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << argument;
+        EXPECT_EQ(text.rfind(argument == std::string("--version") ? "tankora 3.0\n" : "用法：tankora", 0), 0u)
+            << text;
+    }
     EXPECT_FALSE(exists(home.path() + "/.local"));
 }
 

@@ -7,8 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "cli/display_width.h"
 
 #include "support/held_lock.h"
 #include "support/temp_folder.h"
@@ -32,11 +37,15 @@ protected:
     // Runs the program with HOME and the XDG folders inside the test's folder, standard
     // input from /dev/null (not a terminal).
     ProgramRun run(const std::string& arguments) {
+        return runShell("'" + std::string(TANKORA_CLI) + "' " + arguments + " </dev/null");
+    }
+    // A shell command in the test's folder and home, its output caught.
+    ProgramRun runShell(const std::string& shellCommand) {
         const std::string out = folder_.file("stdout");
         const std::string err = folder_.file("stderr");
         const std::string command = "cd '" + folder_.path() + "' && env -u XDG_CONFIG_HOME HOME='" + home() +
-                                    "' XDG_DATA_HOME='" + home() + "/data' '" + TANKORA_CLI + "' " +
-                                    arguments + " </dev/null >'" + out + "' 2>'" + err + "'";
+                                    "' XDG_DATA_HOME='" + home() + "/data' " + shellCommand + " >'" + out +
+                                    "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         ProgramRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,34 +59,102 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(CliProgram, HelpAndWrongUsage) {
+// The words of a text made of ASCII letters, less those the user typed or the program is
+// called by: what is left would be English.
+std::vector<std::string> foreignWords(const std::string& text, const std::string& arguments) {
+    std::vector<std::string> words;
+    const std::regex word("[A-Za-z][A-Za-z-]{2,}");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::string found = it->str();
+        static const std::set<std::string> ours{"tankora-cli", "help",  "log",      "import", "export",
+                                                "list",        "stats", "car",      "mdb",    "yes",
+                                                "man",         "keep",  "not-full", "output"};
+        if (!ours.count(found) && arguments.find(found) == std::string::npos) words.push_back(found);
+    }
+    return words;
+}
+
+TEST_F(CliProgram, HelpAndVersionSayTheirsAndExitZero) {
     const ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"import", "export", "list", "stats", "--log"})
-        EXPECT_NE(help.out.find(word), std::string::npos);
-    EXPECT_EQ(run("import --help").status, 0);
-    EXPECT_EQ(run("").status, 2);
-    EXPECT_EQ(run("frobnicate").status, 2);
-    EXPECT_EQ(run("import").status, 2);
-    EXPECT_EQ(run("import --distance-unit furlong x.csv").status, 2);
-    EXPECT_EQ(run("list --bogus").status, 2);
+    for (const char* word :
+         {"import", "export", "list", "stats", "--log", "--version", "用法：tankora-cli", "命令："})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    for (const char* command : {"import", "export", "list", "stats"}) {
+        const ProgramRun commandHelp = run(std::string(command) + " --help");
+        EXPECT_EQ(commandHelp.status, 0) << command;
+        EXPECT_NE(commandHelp.out.find(std::string("用法：tankora-cli ") + command), std::string::npos);
+        EXPECT_NE(commandHelp.out.find("选项：\n  -h,--help"), std::string::npos) << commandHelp.out;
+        // Every description starts in the same column, Chinese placeholders or not.
+        std::istringstream lines(commandHelp.out);
+        const std::regex entry("(  \\S.*?  +)\\S.*");
+        std::smatch parts;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_match(line, parts, entry)) {
+                EXPECT_EQ(displayWidth(parts[1].str()), 32u) << line;
+            }
+        }
+    }
+    const ProgramRun version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tankora-cli 3.0\n");
+    EXPECT_EQ(run("list --version").out, "tankora-cli 3.0\n");
+}
+
+TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
+    struct Usage {
+        std::string arguments;
+        std::string says;
+    };
+    const Usage usages[] = {
+        {"", "缺少命令：请给出 import、export、list 或 stats"},
+        {"frobnicate", "未知命令：frobnicate（可用的命令：import、export、list、stats）"},
+        {"--log car.mdb frobnicate", "未知命令：frobnicate"},
+        {"-x", "无法识别的参数：-x"},
+        {"import", "缺少参数：文件"},
+        {"import a.csv b.csv", "无法识别的参数：b.csv"},
+        {"import --distance-unit furlong x.csv", "选项 --distance-unit：不接受“furlong”，可用的值：km、mi"},
+        {"import --missed-fills maybe x.csv", "选项 --missed-fills：不接受“maybe”，可用的值：keep、not-full"},
+        {"import --dry-run=maybe x.csv", "选项 --dry-run 不带值（收到“maybe”）"},
+        {"list --bogus", "无法识别的参数：--bogus"},
+        {"list --json=maybe", "选项 --json 不带值（收到“maybe”）"},
+        {"stats --bogus", "无法识别的参数：--bogus"},
+        {"export -o", "选项 --output 缺少值"},
+        {"list --log", "选项 --log 缺少值"},
+        {"--log a.mdb --log b.mdb list", "选项 --log 只能给出一次"},
+        {"--log '' list", "选项 --log：路径为空"},
+        {"list --log ''", "选项 --log：路径为空"},
+        {"--log '' import --yes x.csv", "选项 --log：路径为空"},
+    };
+    for (const Usage& u : usages) {
+        SCOPED_TRACE(u.arguments);
+        const ProgramRun wrong = run(u.arguments);
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_TRUE(wrong.out.empty()) << wrong.out;
+        EXPECT_EQ(wrong.err.rfind("tankora-cli: " + u.says, 0), 0u) << wrong.err;
+        EXPECT_NE(wrong.err.find("用 tankora-cli --help 查看用法。"), std::string::npos);
+        EXPECT_EQ(foreignWords(wrong.err, u.arguments), std::vector<std::string>{}) << wrong.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home())) << "wrong usage touches nothing";
 }
 
 TEST_F(CliProgram, ImportCreatesTheLogThenFindsEverythingDuplicate) {
     const ProgramRun dry = run("--log car.mdb import --dry-run " + kData + "spritmonitor.csv");
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_NE(dry.out.find("将导入：4 条"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("\n只是预览（--dry-run）：没有写入任何东西。\n"), std::string::npos) << dry.out;
     EXPECT_FALSE(std::filesystem::exists(log()));
 
     const ProgramRun unconfirmed = run("--log car.mdb import " + kData + "spritmonitor.csv");
     EXPECT_EQ(unconfirmed.status, 1);
-    EXPECT_NE(unconfirmed.err.find("--yes"), std::string::npos);
+    EXPECT_EQ(unconfirmed.err, "tankora-cli: 没有导入：标准输入不是终端，无法询问；要直接导入，请加 --yes\n");
     EXPECT_FALSE(std::filesystem::exists(log()));
 
     // Options after the command name too.
     const ProgramRun imported = run("import --log car.mdb --yes " + kData + "spritmonitor.csv");
     EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_NE(imported.out.find("Imported 4 entries"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("已导入 4 条记录到 car.mdb。导入前的记录本保存在："), std::string::npos)
+        << imported.out;
     const std::string afterFirst = readFileBytes(log());
     EXPECT_EQ(afterFirst.size(), 836u + 4 * 85);
     EXPECT_TRUE(std::filesystem::is_directory(folder_.file("backups")));
@@ -85,6 +162,7 @@ TEST_F(CliProgram, ImportCreatesTheLogThenFindsEverythingDuplicate) {
     const ProgramRun again = run("import --yes --log car.mdb " + kData + "spritmonitor.csv");
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.out.find("重复（跳过）：4 条"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("\n没有可导入的记录。\n"), std::string::npos) << again.out;
     EXPECT_EQ(readFileBytes(log()), afterFirst);
 }
 
@@ -109,8 +187,20 @@ TEST_F(CliProgram, ExportImportAndListAsJson) {
     EXPECT_EQ(entries[2]["odometer"], 32150.5);
     EXPECT_EQ(entries[2]["fullTank"], true);
 
+    // The table: the window's column names, every row as wide as the header in display
+    // columns, whatever Chinese its fuel types hold.
     const ProgramRun table = run("--log car.mdb list");
-    EXPECT_NE(table.out.find("32150.5"), std::string::npos);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+              "序号  日期                 里程表读数  加油量  燃油类型    金额  加满  单价");
+    EXPECT_NE(
+        table.out.find("\n   3  2024-03-20 18:30:00     32150.5   40.12  95        320.96  是       8\n"),
+        std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("  95号  "), std::string::npos);
+    std::istringstream lines(table.out);
+    const std::size_t width = displayWidth(table.out.substr(0, table.out.find('\n')));
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(displayWidth(line), width) << line;
 }
 
 // Three full-to-full intervals of 7.5, 8.75 and 8 L/100 km across the turn of the year.
@@ -138,8 +228,10 @@ TEST_F(CliProgram, StatsAsTextAndJson) {
     // Text in UTF-8, with the window's captions and units; --log after the command too.
     const ProgramRun text = run("stats --log car.mdb");
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("平均油耗: 8.08 升/百公里\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("\n2025年1月\t75\t610\t900\t8.13\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("平均油耗              8.08 升/百公里\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n2025年1月           75       610         900             8.13\n"),
+              std::string::npos)
+        << text.out;
     EXPECT_EQ(readFileBytes(log()), stored);  // the figures write nothing
 
     const ProgramRun missing = run("--log none.mdb stats --json");
@@ -152,8 +244,10 @@ TEST_F(CliProgram, StatsAsTextAndJson) {
 TEST_F(CliProgram, FailuresSayWhatAndExitOne) {
     const ProgramRun missing = run("--log none.mdb list");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("none.mdb"), std::string::npos);
+    EXPECT_EQ(missing.err, "tankora-cli: 记录本不存在：none.mdb\n");
     EXPECT_FALSE(std::filesystem::exists(folder_.file("none.mdb")));
+    EXPECT_EQ(run("--log car.mdb import --yes no-such.csv").err, "tankora-cli: 没有这个文件：no-such.csv\n");
+    EXPECT_EQ(run("--log car.mdb import --yes /dev/zero").err, "tankora-cli: 不是普通文件：/dev/zero\n");
 
     EXPECT_EQ(run("--log car.mdb import --yes " + kData + "not_a_log.csv").status, 1);
     EXPECT_EQ(run("--log car.mdb import --yes /dev/zero").status, 1);
@@ -162,7 +256,9 @@ TEST_F(CliProgram, FailuresSayWhatAndExitOne) {
     EXPECT_FALSE(std::filesystem::exists(log()));
 
     testing::writeFileBytes(log(), "not a log");
-    EXPECT_EQ(run("--log car.mdb export").status, 1);
+    const ProgramRun foreign = run("--log car.mdb export");
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_EQ(foreign.err, "tankora-cli: 这不是 Tankora 的记录本（文件头不对）：car.mdb。文件没有改变。\n");
     EXPECT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 1);
     EXPECT_EQ(readFileBytes(log()), "not a log");
 }
@@ -250,6 +346,61 @@ TEST_F(CliProgram, ABackupsFileAndAnExportThroughALinkAreHandledAsSuch) {
     EXPECT_EQ(run("--log car.mdb export --output link.csv").status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(folder_.file("link.csv")));
     EXPECT_EQ(readFileBytes(folder_.file("exports/latest.csv")), run("--log car.mdb export").out);
+}
+
+// A log written by a later version is said to be one, not called a foreign file.
+TEST_F(CliProgram, ANewerLogIsToldAsSuch) {
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
+    std::string bytes = readFileBytes(log());
+    bytes.replace(4, 4, std::string("\x01\x00\x01\x00", 4));  // format version 0x00010001
+    testing::writeFileBytes(log(), bytes);
+    for (const char* command : {"list", "stats", "export"}) {
+        const ProgramRun newer = run(std::string("--log car.mdb ") + command);
+        EXPECT_EQ(newer.status, 1) << command;
+        EXPECT_NE(newer.err.find("这个记录本由较新版本的 Tankora 写成"), std::string::npos) << newer.err;
+        EXPECT_EQ(newer.err.find("这不是"), std::string::npos) << newer.err;
+    }
+    EXPECT_EQ(readFileBytes(log()), bytes);
+}
+
+// A log whose count promises more records than it holds needs a repair that first keeps
+// a copy. Where no copy can be made, nothing is repaired and the message says why.
+TEST_F(CliProgram, ARepairRefusedForWantOfACopySaysTheLogIsUntouched) {
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
+    std::string bytes = readFileBytes(log());
+    bytes.replace(0x10, 4, std::string("\x06\x00\x00\x00", 4));  // 6 records counted, 4 there
+    testing::writeFileBytes(log(), bytes);
+    std::filesystem::remove_all(folder_.file("backups"));
+    testing::writeFileBytes(folder_.file("backups"), "a file where the folder would be");
+
+    const ProgramRun refused = run("--log car.mdb import --yes " + kData + "lubelogger_us.csv");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("记录本原封未动：car.mdb"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("无法先在 " + folder_.file("backups") + " 保存一份副本"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("已有的副本在 " + folder_.file("backups")), std::string::npos);
+    EXPECT_EQ(refused.err.find("这不是"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFileBytes(log()), bytes);
+}
+
+// On a terminal the import asks; 是, y, yes and the like import, anything else does not.
+TEST_F(CliProgram, TheQuestionOnATerminalTakesChineseAndEnglishYes) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+    struct Answer {
+        const char* typed;
+        bool imports;
+    };
+    for (const Answer& a : {Answer{"否", false}, Answer{"n", false}, Answer{"是", true}}) {
+        SCOPED_TRACE(a.typed);
+        const std::string command = "printf '%s\\n' '" + std::string(a.typed) + "' | script -qec \"'" +
+                                    std::string(TANKORA_CLI) + "' --log car.mdb import " + kData +
+                                    "spritmonitor.csv\" /dev/null";
+        const ProgramRun asked = runShell(command);
+        EXPECT_EQ(asked.status, 0) << asked.out << asked.err;  // a no is an answer, not a failure
+        EXPECT_NE(asked.out.find("是否将 4 条记录导入 car.mdb？[是/否] "), std::string::npos) << asked.out;
+        EXPECT_EQ(asked.out.find("已导入 4 条记录") != std::string::npos, a.imports) << asked.out;
+        EXPECT_EQ(asked.out.find("没有导入。") != std::string::npos, !a.imports) << asked.out;
+    }
 }
 
 TEST_F(CliProgram, TheDefaultLogIsFoundWithoutCreatingAnything) {

@@ -101,26 +101,6 @@ TEST(StatisticsTexts, EachOpenFailureHasItsOwnPlainWords) {
     EXPECT_EQ(logOpenFailureText(StoreFailure::BadFieldTable), damaged);
 }
 
-TEST(StatisticsTexts, TextReportHasSummaryYearsMonthsAndTheOrderNotice) {
-    const FuelStatistics s = computeFuelStatistics(turnOfTheYear(), kJan31_2025);
-    const std::string text = statisticsText(s);
-    EXPECT_THAT(text, HasSubstr(kAverageConsumption + ": 8.08 " + kPer100Km + "\n"));
-    EXPECT_THAT(text, HasSubstr("\n2024\xc4\xea\t"
-                                "70\t540\t400\t7.71\n"));  // 2024年
-    EXPECT_THAT(text, HasSubstr("\n2025\xc4\xea"
-                                "1\xd4\xc2\t"
-                                "75\t610\t900\t8.13\n"));  // 2025年1月
-    EXPECT_THAT(text, Not(HasSubstr(kDatesOutOfOrderNotice)));
-
-    std::vector<FuelRecord> shuffled = turnOfTheYear();
-    std::swap(shuffled[0], shuffled[3]);
-    EXPECT_THAT(statisticsText(computeFuelStatistics(shuffled, kJan31_2025)),
-                HasSubstr(kDatesOutOfOrderNotice));
-    // No figure: the word, and no unit after it.
-    EXPECT_THAT(statisticsText(computeFuelStatistics({}, kJan31_2025)),
-                HasSubstr(kAverageConsumption + ": " + kNoFigure + "\n"));
-}
-
 TEST(StatisticsJson, KeysAndValues) {
     const nlohmann::json j =
         nlohmann::json::parse(statisticsJson(computeFuelStatistics(turnOfTheYear(), kJan31_2025)));

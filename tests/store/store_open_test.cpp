@@ -119,6 +119,43 @@ TEST_F(StoreOpen, AcceptsOrRefusesByTheHeaderAndFieldTable) {
     }
 }
 
+// A log of a later format version is told apart from a file that is no log at all, even
+// when the rest of its header would not read as this version's.
+TEST_F(StoreOpen, NewerFormatVersionIsToldApartFromAForeignFile) {
+    struct VersionCase {
+        const char* name;
+        void (*change)(std::string&);
+        StoreFailure failure;
+    };
+    const VersionCase cases[] = {
+        {"next version", [](std::string& b) { putInt32(b, 4, 0x00010001); }, StoreFailure::NewerVersion},
+        {"next version, other record length",
+         [](std::string& b) {
+             putInt32(b, 4, 0x00020000);
+             putInt32(b, 0x18, 0);
+         },
+         StoreFailure::NewerVersion},
+        {"other magic, next version",
+         [](std::string& b) {
+             b[3] = 'C';
+             putInt32(b, 4, 0x00010001);
+         },
+         StoreFailure::BadHeader},
+        {"this version, bad record length", [](std::string& b) { putInt32(b, 0x18, 0); },
+         StoreFailure::BadHeader},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = test::logWithRecords(1);
+        c.change(image);
+        put(image);
+        FuelLogStore store;
+        EXPECT_FALSE(store.open(path));
+        EXPECT_EQ(store.lastFailure(), c.failure);
+        EXPECT_EQ(bytes(), image);
+    }
+}
+
 TEST_F(StoreOpen, FieldTableDeclaringGigabytesInASmallFileIsRefused) {
     std::string image(200, '\0');
     image.replace(0, 4, "WEDB");
