@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/data_locations.h"
 #include "app/exchange_commands.h"
+#include "app/following_window_events.h"
 #include "app/main_window_controller.h"
 #include "entry/entry_mode.h"
 #include "store/fatal_error.h"
@@ -23,6 +24,7 @@
 #include "ui/qt_main_window.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_toolkit.h"
+#include "ui/qt_watched_file.h"
 #include "ui/statistics_window.h"
 
 namespace {
@@ -72,11 +74,11 @@ private:
 
 // 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
 void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store,
-                         tankora::Toolkit& toolkit) {
-    auto run = [&window, &store, &toolkit](auto command) {
+                         tankora::Toolkit& toolkit, tankora::LogFollower& follower) {
+    auto run = [&window, &store, &toolkit, &follower](auto command) {
         tankora::SettingsFile settings(appState->settingsPath, appState->productName);
         tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
-        command(context);
+        follower.runOwnCommand([&] { command(context); });
     };
     auto importFile = [run, &window](const QString& path) {
         run([&](tankora::ExchangeContext& context) {
@@ -129,8 +131,12 @@ int main(int argc, char** argv) {
     tankora::QtToolkit toolkit;
     tankora::MainWindowController controller(*appState, *entryMode, store, toolkit,
                                              tankora::processEnvironment());
-    tankora::QtMainWindow mainWindow(controller);
-    addExchangeCommands(mainWindow, store, toolkit);
+    // The window follows the log: other programs' changes show without a command.
+    tankora::QtWatchedFile watchedFile;
+    tankora::LogFollower follower(store, watchedFile);
+    tankora::FollowingWindowEvents followingEvents(controller, follower, *appState, toolkit);
+    tankora::QtMainWindow mainWindow(followingEvents);
+    addExchangeCommands(mainWindow, store, toolkit, follower);
     // One statistics window, made when first asked for; it follows the main list.
     tankora::StatisticsWindow* statisticsWindow = nullptr;
     mainWindow.addListCommand(QStringLiteral("统计图表…"), QKeySequence(QStringLiteral("Ctrl+T")), [&] {
