@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/fuel_log_store.h"
@@ -30,6 +31,9 @@ struct FileStamp {
 
 FileStamp fileStampOf(const std::string& path);
 
+// A digest of the file's bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> fileDigestOf(const std::string& path);
+
 class LogFollower {
 public:
     // A refresh that finds the log busy (another program holds it, or one of our own
@@ -52,12 +56,14 @@ public:
 
 private:
     void fileChanged();
+    void remember(const FileStamp& stamp);
 
     FuelLogStore& store_;
     WatchedFile& watchedFile_;
     std::string databasePath_;
     MainWindowView* window_ = nullptr;
     FileStamp shown_;  // the file as the list last showed it
+    std::optional<std::uint64_t> shownDigest_;
     int busyRetries_ = 0;
     int refreshes_ = 0;
 };

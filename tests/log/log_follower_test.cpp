@@ -125,6 +125,27 @@ TEST_F(LogFollowerTest, ACommandThatChangedNothingLeavesAnotherProgramsChangeToS
     EXPECT_EQ(window.list.rowCount(), 4);
 }
 
+// A second window's refresh rewrites the serials it finds, the same bytes: answering it
+// with a refresh would write them here too, and the two windows would go on for ever.
+TEST_F(LogFollowerTest, TheSameBytesWrittenAgainRefreshNothing) {
+    FakeMainWindow secondWindow;
+    FakeMessageBoxes secondMessages;
+    FuelLogStore secondStore;
+    const std::string bytes = log.bytes();
+    for (int round = 0; round < 5; ++round) {
+        refreshLog(log.path(), secondStore, secondWindow, secondMessages);
+        nextClockTick();
+        watchedFile.fire();
+    }
+    EXPECT_EQ(follower.refreshCount(), 0);
+    EXPECT_EQ(log.bytes(), bytes);
+    // A real change after them is still shown.
+    anotherProgramAppends(1);
+    watchedFile.fire();
+    EXPECT_EQ(follower.refreshCount(), 1);
+    EXPECT_EQ(window.list.rowCount(), 4);
+}
+
 TEST_F(LogFollowerTest, AFileReplacedByARenameIsShownEachTime) {
     for (int count : {1, 6}) {
         TestLogFile replacement;
