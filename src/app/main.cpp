@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/data_locations.h"
 #include "app/exchange_commands.h"
+#include "app/following_window_events.h"
 #include "app/main_window_controller.h"
 #include "app/program_arguments.h"
 #include "entry/entry_mode.h"
@@ -28,6 +29,7 @@
 #include "ui/qt_main_window.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_toolkit.h"
+#include "ui/qt_watched_file.h"
 #include "ui/statistics_window.h"
 
 namespace {
@@ -77,11 +79,11 @@ private:
 
 // 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
 void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store,
-                         tankora::Toolkit& toolkit) {
-    auto run = [&window, &store, &toolkit](auto command) {
+                         tankora::Toolkit& toolkit, tankora::LogFollower& follower) {
+    auto run = [&window, &store, &toolkit, &follower](auto command) {
         tankora::SettingsFile settings(appState->settingsPath, appState->productName);
         tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
-        command(context);
+        follower.runOwnCommand([&] { command(context); });
     };
     auto importFile = [run, &window](const QString& path) {
         run([&](tankora::ExchangeContext& context) {
@@ -138,8 +140,12 @@ int main(int argc, char** argv) {
     tankora::QtToolkit toolkit;
     tankora::MainWindowController controller(*appState, *entryMode, store, toolkit,
                                              tankora::processEnvironment());
-    tankora::QtMainWindow mainWindow(controller);
-    addExchangeCommands(mainWindow, store, toolkit);
+    // The window follows the log: other programs' changes show without a command.
+    tankora::QtWatchedFile watchedFile;
+    tankora::LogFollower follower(store, watchedFile);
+    tankora::FollowingWindowEvents followingEvents(controller, follower, *appState, toolkit);
+    tankora::QtMainWindow mainWindow(followingEvents);
+    addExchangeCommands(mainWindow, store, toolkit, follower);
     // One statistics window, made when first asked for. It follows the main list: it takes
     // the entries each refresh has just read, and reads the log itself only when no refresh
     // has read it yet.

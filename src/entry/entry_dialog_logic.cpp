@@ -41,6 +41,7 @@ void EntryDialogLogic::loadEntryToModify(EntryDialogView& dialog) {
         context_.toolkit.showMessage(kRecordNotFoundText, kRecordNotFoundTitle, MessageIcon::Information,
                                      MessageButtons::Ok);
     } else {
+        loadedEntry_ = entry;
         dialog.date().setValue(entry.date);
         writeBox(dialog, EntryBox::Odometer, numberToText(entry.odometer));
         dialog.fuelType().setText(entry.fuelType);
@@ -82,7 +83,9 @@ void EntryDialogLogic::writeBox(EntryDialogView& dialog, EntryBox box, const std
     writing_ = false;
 }
 
-void EntryDialogLogic::okClicked(EntryDialogView& dialog) { saveEntry(context_, dialog); }
+void EntryDialogLogic::okClicked(EntryDialogView& dialog) {
+    saveEntry(context_, dialog, loadedEntry_ ? &*loadedEntry_ : nullptr);
+}
 
 void EntryDialogLogic::cancelClicked(EntryDialogView& dialog) { dialog.destroy(); }
 

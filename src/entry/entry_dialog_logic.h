@@ -3,7 +3,10 @@
 // fuel type remembered when it closes.
 #pragma once
 
+#include <optional>
+
 #include "entry/entry_commands.h"
+#include "store/log_file_format.h"
 #include "ui/toolkit.h"
 
 namespace tankora {
@@ -25,6 +28,7 @@ private:
 
     EntryContext& context_;
     bool writing_ = false;
+    std::optional<FuelRecord> loadedEntry_;  // the record as it stood when a modify opened
 };
 
 }  // namespace tankora

@@ -1,9 +1,11 @@
 #include "entry/save_entry.h"
 
+#include <cstring>
 #include <vector>
 
 #include "entry/entry_texts.h"
 #include "entry/selected_entry.h"
+#include "log/field_reading.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "log/log_texts.h"
@@ -13,6 +15,10 @@
 namespace tankora {
 namespace {
 
+// 该记录已被其他程序修改，请重新选择。
+const std::string kChangedElsewhereText =
+    "\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xd0\xde\xb8\xc4\xa3\xac"
+    "\xc7\xeb\xd6\xd8\xd0\xc2\xd1\xa1\xd4\xf1\xa1\xa3";
 const std::string kIncompleteText = "\xc7\xeb\xca\xe4\xc8\xeb\xcd\xea\xd5\xfb\x21";  // 请输入完整!
 // 保存失败!记录未写入文件。
 const std::string kSaveFailedText =
@@ -58,9 +64,20 @@ std::vector<OptionalFieldValue> storedValues(const OptionalFieldValue& serial, c
             FieldValue::ofReal(entry.unitPrice)};
 }
 
+// Reals compare by their bytes: a NaN read twice from the same bytes is the same value.
+bool sameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every stored field, as the record store gives them.
+bool sameStoredFields(const FuelRecord& a, const FuelRecord& b) {
+    return a.serial == b.serial && sameReal(a.date, b.date) && sameReal(a.odometer, b.odometer) &&
+           sameReal(a.distance, b.distance) && sameReal(a.litres, b.litres) && a.fuelType == b.fuelType &&
+           sameReal(a.amount, b.amount) && a.fullTank == b.fullTank &&
+           sameReal(a.consumptionEstimate, b.consumptionEstimate) && sameReal(a.unitPrice, b.unitPrice);
+}
+
 }  // namespace
 
-void saveEntry(EntryContext& context, EntryDialogView& dialog) {
+void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord* loadedEntry) {
     if (!entryIsComplete(dialog)) {
         showFailure(context.toolkit, kIncompleteText);
         return;
@@ -77,6 +94,19 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog) {
         const std::int32_t n = store.recordCount();
         written = store.addRecord(storedValues(FieldValue::ofReal(static_cast<double>(n) + 1.0), entry));
         savedSerial = std::int64_t{n} + 1;
+    } else if (loadedEntry != nullptr) {
+        // The record must still hold what the dialog loaded: another program may have
+        // changed, moved or deleted the entry while the dialog was open.
+        store.goTo(context.entryMode.selectedSerial);
+        if (!sameStoredFields(readFuelRecord(store), *loadedEntry)) {
+            closeLogDatabase(store, context.databasePath);
+            refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
+            context.toolkit.showMessage(kChangedElsewhereText, std::string(), MessageIcon::Information,
+                                        MessageButtons::Ok);
+            dialog.destroy();
+            return;
+        }
+        written = store.modifyRecord(storedValues(std::nullopt, entry));  // the serial stays
     } else {
         // The serial of the picked entry must still be at its place: never overwrite
         // an entry that the file has put there since the list was built.

@@ -1288,9 +1288,89 @@ def statistics(session):
     check(session.wait_app_exit() == 0, "exit code after Close")
 
 
+def file_state(path):
+    """The log's bytes and what stat() says of it: any write changes one of them."""
+    info = os.stat(path)
+    return read_file(path), (info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
+
+
+def assert_idle_writes_nothing(session, main, what, seconds=2.0):
+    before = file_state(session.database)
+    time.sleep(seconds)
+    check(session.app.poll() is None, f"the program ended while idle {what}")
+    check(file_state(session.database) == before, f"the idle window changed the log {what}")
+    return before
+
+
+def wait_rows_within_a_second(session, main, rows, what):
+    """The list must show `rows` rows within a second of the change (and the eight figures
+    come from the same refresh)."""
+    changed = time.monotonic()
+    session.wait_for(f"the list to show {rows} rows {what}", lambda: session.list_rows_shown(main)[0] == rows,
+                     timeout=1.0)
+    return time.monotonic() - changed
+
+
+def follows_the_file(session):
+    """The open window follows the log: the companion's import and a file replaced by a
+    rename (twice: the watch must be set again) show within a second, and the idle window
+    writes nothing."""
+    seed_log(session, SEED_ENTRIES)
+    main = session.start_app()
+    session.wait_for("the list to show the seeded rows", lambda: session.list_rows_shown(main)[0] == 3)
+    assert_idle_writes_nothing(session, main, "after start-up")
+
+    # The companion imports four fills while the window is open.
+    cli = os.path.join(os.path.dirname(os.path.dirname(session.binary)), "cli", "tankora-cli")
+    source = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "exchange",
+                          "spritmonitor.csv")
+    run([cli, "--log", session.database, "import", "--yes", source], session.tool_env())
+    imported = LogFile.read(session.database).stored_records
+    check(imported == 7, f"the companion left {imported} records, expected 7")
+    wait_rows_within_a_second(session, main, 7, "after the companion's import")
+    session.screenshot(main, "after-import")
+    assert_idle_writes_nothing(session, main, "after the import was shown")
+
+    # A sync tool replaces the file by a rename, then again: each new file is shown.
+    for count in (2, 5):
+        replacement = session.database + ".sync-tmp"
+        with open(replacement, "wb") as file:
+            file.write(log_bytes(SEED_ENTRIES[:count] if count <= 3 else
+                                 SEED_ENTRIES + [dict(SEED_ENTRIES[-1], 里程表读数=13100.0 + 500 * k)
+                                                 for k in range(1, count - 2)]))
+        os.replace(replacement, session.database)
+        wait_rows_within_a_second(session, main, count, f"after a rename brought {count} entries")
+    session.screenshot(main, "after-rename")
+    assert_idle_writes_nothing(session, main, "after the renames were shown")
+
+    # The entry being modified is changed by another program meanwhile: OK writes nothing.
+    session.click(main, session.row_centre(main, 2), repeat=2)
+    dialog = session.wait_for_window("修改")
+    entries = [{name: record[name] for name, _, _, _ in LOG_FIELDS}
+               for record in LogFile.read(session.database).records]
+    entries[1]["加油量"] = 39.5
+    replacement = session.database + ".sync-tmp"
+    with open(replacement, "wb") as file:
+        file.write(log_bytes(entries))
+    os.replace(replacement, session.database)
+    outside = read_file(session.database)
+    session.type_into(dialog, ODOMETER_BOX, "12600", replace=True)
+    session.click(dialog, OK_BUTTON)
+    box = session.wait_for_window("信息：")
+    session.screenshot(box, "changed-elsewhere-box")
+    session.key("Return")
+    session.wait_window_gone(box, "the box to close")
+    session.wait_window_gone(dialog, "the dialog to close after the box")
+    check(read_file(session.database) == outside, "OK wrote to an entry another program had changed")
+    check(session.list_rows_shown(main)[0] == 5, "the list after the box")
+
+    session.click(main, CLOSE_BUTTON)
+    check(session.wait_app_exit() == 0, "exit code after Close")
+
+
 SCENARIOS = {f.__name__: f for f in (first_start, add_entries, modify_entry, delete_entry, report,
                                      restart_maximized, bad_input, keyboard, keyboard_only, long_total,
-                                     two_accounts, statistics)}
+                                     two_accounts, statistics, follows_the_file)}
 TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract", "setpriv"]
 
 

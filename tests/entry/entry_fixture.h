@@ -2,9 +2,7 @@
 // the store, fake settings, toolkit and main window, and the EntryContext over them.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "log/test_log_file.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injecting_file.h"
+#include "support/foreign_lock.h"
 
 namespace tankora::testing {
 
@@ -35,7 +34,8 @@ inline const std::string kSavedWithDiskErrorText =
     "\xf3\xa1\xa3\xc7\xeb\xbc\xec\xb2\xe9\xb4\xc5\xc5\xcc\x21";
 // 删除失败!该记录仍在文件中。
 inline const std::string kNotDeletedText =
-    "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21\xb8\xc3\xbc\xc7\xc2\xbc\xc8\xd4\xd4\xda\xce\xc4\xbc\xfe\xd6\xd0\xa1\xa3";
+    "\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc\x21\xb8\xc3\xbc\xc7\xc2\xbc\xc8\xd4\xd4\xda\xce\xc4\xbc\xfe\xd6\xd0\xa1"
+    "\xa3";
 // 已删除,但磁盘报告了写入错误。请检查磁盘!
 inline const std::string kDeletedWithDiskErrorText =
     "\xd2\xd1\xc9\xbe\xb3\xfd\x2c\xb5\xab\xb4\xc5\xc5\xcc\xb1\xa8\xb8\xe6\xc1\xcb\xd0\xb4\xc8\xeb\xb4\xed\xce"
@@ -43,38 +43,17 @@ inline const std::string kDeletedWithDiskErrorText =
 // 删除未完成!该记录已标记为删除,但未能从文件中清除。请检查磁盘后再删除一次。
 inline const std::string kDeleteUnfinishedText =
     "\xc9\xbe\xb3\xfd\xce\xb4\xcd\xea\xb3\xc9\x21\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xea\xbc\xc7\xce\xaa\xc9"
-    "\xbe\xb3\xfd\x2c\xb5\xab\xce\xb4\xc4\xdc\xb4\xd3\xce\xc4\xbc\xfe\xd6\xd0\xc7\xe5\xb3\xfd\xa1\xa3\xc7\xeb\xbc"
+    "\xbe\xb3\xfd\x2c\xb5\xab\xce\xb4\xc4\xdc\xb4\xd3\xce\xc4\xbc\xfe\xd6\xd0\xc7\xe5\xb3\xfd\xa1\xa3\xc7\xeb"
+    "\xbc"
     "\xec\xb2\xe9\xb4\xc5\xc5\xcc\xba\xf3\xd4\xd9\xc9\xbe\xb3\xfd\xd2\xbb\xb4\xce\xa1\xa3";
 inline const std::string kDiskErrorTitle = "\xb4\xc5\xc5\xcc\xb4\xed\xce\xf3";  // 磁盘错误
-constexpr double kMarch7 = 38418.0;                                          // 2005-03-07
+constexpr double kMarch7 = 38418.0;                                             // 2005-03-07
 
 // Types into one box as the user does: that box alone holds the focus.
 inline void typeInto(FakeEntryDialog& dialog, EntryBox box, const std::string& text) {
     for (FakeEditBox& b : dialog.boxes) b.focused = false;
     dialog.edit(box).type(text);
 }
-
-// Holds a write lock on the whole file through its own open file description, as
-// another process would.
-class ForeignLock {
-public:
-    explicit ForeignLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = 0;  // to the end of any length
-        if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0) ADD_FAILURE() << "cannot lock " << path;
-    }
-    ~ForeignLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ForeignLock(const ForeignLock&) = delete;
-    ForeignLock& operator=(const ForeignLock&) = delete;
-
-private:
-    int fd_;
-};
 
 class EntryTest : public ::testing::Test {
 protected:

@@ -299,33 +299,117 @@ TEST_F(SaveEntryTest, FailedRewriteIsReportedAndKeepsTheDialog) {
     EXPECT_FALSE(store.isOpen());
 }
 
-TEST_F(SaveEntryTest, ModifyNeverOverwritesARecordThatNoLongerCarriesTheSerial) {
+// 该记录已被其他程序修改，请重新选择。
+const std::string kChangedElsewhereText =
+    "\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xd0\xde\xb8\xc4\xa3\xac"
+    "\xc7\xeb\xd6\xd8\xd0\xc2\xd1\xa1\xd4\xf1\xa1\xa3";
+const std::string kDefaultTitle = "\xd0\xc5\xcf\xa2\xa3\xba";  // 信息：
+
+// What another program does to the log (through its own store, its own open file
+// description) while the dialog modifies the entry of the selected row.
+struct OutsideChange {
+    const char* name;
+    int selectedRow;
+    void (*change)(FuelLogStore& other);
+    bool entryStillThere;  // the record still holds the entry the dialog loaded
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* os) { *os << c.name; }
+
+class OutsideChangeTest : public SaveEntryTest, public ::testing::WithParamInterface<OutsideChange> {};
+
+TEST_P(OutsideChangeTest, ModifyRewritesOnlyTheEntryTheDialogLoaded) {
+    const OutsideChange& c = GetParam();
     addFiveEntries();
     refresh();
-    selectRow(2);
+    selectRow(c.selectedRow);
+    std::vector<FuelRecord> afterChange;
+    bool destroyedByOk = false;
     toolkit.script = [&](FakeEntryDialog& d, EntryDialogEvents& events) {
         fill(d, Typed{});
-        // Meanwhile another program puts a different entry at record 3.
         FuelLogStore other;
         ASSERT_TRUE(other.open(path));
-        other.goTo(3);
-        ASSERT_TRUE(other.writeField(kSerialField, FieldValue::ofInteger(30)));
+        c.change(other);
         other.close(path);
-        const std::string before = log.bytes();
+        afterChange = log.records();
         toolkit.messages.shown.clear();
         events.okClicked(d);
-        EXPECT_FALSE(d.destroyed);
-        EXPECT_EQ(log.bytes(), before);
-        ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0].text, kNoSuchRecordText);
-        EXPECT_EQ(shown()[0].title, "sorry");
-        EXPECT_EQ(shown()[0].icon, MessageIcon::Information);
-        EXPECT_FALSE(store.isOpen());
-        EXPECT_EQ(d.edit(EntryBox::Odometer).text(), "16000");
+        destroyedByOk = d.destroyed;
     };
     modifyEntry(context);
+    EXPECT_TRUE(destroyedByOk);
+    EXPECT_FALSE(store.isOpen());
+    const std::vector<FuelRecord> records = log.records();
+    // The list shows the file as it is now, whatever happened.
+    ASSERT_EQ(window.list.rowCount(), static_cast<int>(records.size()));
+    if (c.entryStillThere) {
+        EXPECT_TRUE(shown().empty());
+        EXPECT_EQ(records.at(c.selectedRow).odometer, 16000);
+        EXPECT_EQ(records.at(c.selectedRow).serial, c.selectedRow + 1);
+        return;
+    }
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, kChangedElsewhereText);
+    EXPECT_EQ(shown()[0].title, "");  // the default title
+    EXPECT_EQ(shown()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(shown()[0].buttons, MessageButtons::Ok);
+    // Nothing written: the refresh after the box renumbers the serials, nothing else.
+    ASSERT_EQ(records.size(), afterChange.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FuelRecord expected = afterChange[i];
+        expected.serial = static_cast<std::int32_t>(i) + 1;
+        EXPECT_EQ(fieldValuesOf(records[i]), fieldValuesOf(expected)) << "record " << i + 1;
+    }
     EXPECT_EQ(toolkit.pendingMessageRuns, 0);
+    EXPECT_EQ(window.list.selectedRow(), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ByAnotherProgram, OutsideChangeTest,
+    ::testing::Values(OutsideChange{"Unchanged", 2, [](FuelLogStore&) {}, true},
+                      OutsideChange{"AnotherEntryChanged", 2,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(1);
+                                        ASSERT_TRUE(other.writeField(kLitresField, FieldValue::ofReal(41)));
+                                    },
+                                    true},
+                      OutsideChange{"LitresChanged", 2,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(3);
+                                        ASSERT_TRUE(other.writeField(kLitresField, FieldValue::ofReal(41)));
+                                    },
+                                    false},
+                      OutsideChange{"FuelTypeChanged", 2,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(3);
+                                        ASSERT_TRUE(
+                                            other.writeField(kFuelTypeField, FieldValue::ofText("98")));
+                                    },
+                                    false},
+                      OutsideChange{"SerialChanged", 2,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(3);
+                                        ASSERT_TRUE(
+                                            other.writeField(kSerialField, FieldValue::ofInteger(30)));
+                                    },
+                                    false},
+                      // The serial now points at the entry that followed the deleted one.
+                      OutsideChange{"EntryDeletedAndPurged", 2,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(3);
+                                        ASSERT_TRUE(other.deleteRecord());
+                                        ASSERT_TRUE(other.purgeDeleted());
+                                    },
+                                    false},
+                      // The record number is past the end now: the store's clamp lands on another entry.
+                      OutsideChange{"LastEntryDeletedAndPurged", 4,
+                                    [](FuelLogStore& other) {
+                                        other.goTo(5);
+                                        ASSERT_TRUE(other.deleteRecord());
+                                        ASSERT_TRUE(other.purgeDeleted());
+                                    },
+                                    false}),
+    [](const ::testing::TestParamInfo<OutsideChange>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveEntryTest, ModifyBeyondTheLastRecordWritesNothing) {
     addFiveEntries();

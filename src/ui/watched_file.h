@@ -1,0 +1,24 @@
+// The log file as the window follows it: the toolkit tells when the file, or the folder
+// holding it, has changed, so that another program's writes reach the list. Qt-free; the
+// Qt implementation is QtWatchedFile, tests use a fake that fires by hand.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tankora {
+
+class WatchedFile {
+public:
+    virtual ~WatchedFile() = default;
+    // Follows the file at `path` (file-system bytes) and its folder, so that a file replaced
+    // by a rename is seen too; replaces what was followed before. `changed` runs on the
+    // user-interface thread once a burst of changes has settled, never inside the write
+    // that caused it. Returns false when neither the file nor its folder can be watched.
+    virtual bool watch(const std::string& path, std::function<void()> changed) = 0;
+    // Runs `changed` again after the same settling time, for a reader that found the file
+    // busy. Does nothing while nothing is watched.
+    virtual void checkAgainLater() = 0;
+};
+
+}  // namespace tankora
