@@ -439,6 +439,22 @@ KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std:
     }
 }
 
+std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath) {
+    const LogNaming naming = namingOf(databasePath);
+    for (const KeptCopyKind kind : {KeptCopyKind::Daily, KeptCopyKind::BeforeChange}) {
+        CopyName parsed;
+        if (!parseCopyName(fileName, naming, kind, parsed)) continue;
+        // The tag lies between "<stem>-<stamp>-" and the sequence or the extension.
+        std::string tag = fileName.substr(naming.stem.size() + 1 + kStampLength + 1);
+        tag.resize(tag.size() - naming.extension.size());
+        if (parsed.sequence > 1) tag.resize(tag.rfind('-'));
+        return KeptCopyName{kind, tag, parsed.stamp, parsed.sequence};
+    }
+    return std::nullopt;
+}
+
+bool fileReadsAsLog(const std::string& path) { return readsAsLog(path); }
+
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind) {
     try {
         const fs::path folder = keptCopiesFolder(databasePath);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tankora {
@@ -53,6 +54,19 @@ std::string keptCopiesFolder(const std::string& databasePath);
 
 // Whether a copy of this kind that reads as a log was already made today (local date).
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind);
+
+// What a kept copy's file name says, for a name this code makes for the log at
+// databasePath; nothing for any other name (temporary files included).
+struct KeptCopyName {
+    KeptCopyKind kind = KeptCopyKind::Daily;
+    std::string tag;    // "daily", "before-purge", "before-import", ...
+    std::string stamp;  // YYYYMMDD-HHMMSS-mmm, local time
+    int sequence = 1;
+};
+std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath);
+
+// Whether the file's header and field table read as a log's.
+bool fileReadsAsLog(const std::string& path);
 
 // The copy itself, exposed so tests can take the plain-read path that file systems
 // without reflink or copy_file_range take. Creates `to` (which must not exist); on any
