@@ -455,6 +455,8 @@ std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const 
 
 bool fileReadsAsLog(const std::string& path) { return readsAsLog(path); }
 
+bool syncFolderEntries(const std::string& folder) { return syncFolder(folder); }
+
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind) {
     try {
         const fs::path folder = keptCopiesFolder(databasePath);

@@ -65,6 +65,9 @@ struct KeptCopyName {
 };
 std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath);
 
+// Brings a folder's entries (names made, renamed or removed) to stable storage.
+bool syncFolderEntries(const std::string& folder);
+
 // Whether the file's header and field table read as a log's.
 bool fileReadsAsLog(const std::string& path);
 

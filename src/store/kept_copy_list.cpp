@@ -112,6 +112,13 @@ std::vector<KeptCopyInfo> listKeptCopies(const std::string& databasePath) {
     return copies;
 }
 
+KeptCopyInfo describeLogFile(const std::string& path) {
+    KeptCopyInfo info;
+    info.path = path;
+    info.readable = readCopy(info);
+    return info;
+}
+
 std::string keptCopyKindName(const std::string& tag) {
     for (const KindName& kind : kKindNames) {
         if (kind.tag == tag) return std::string(kind.name);

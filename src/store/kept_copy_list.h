@@ -27,6 +27,10 @@ struct KeptCopyInfo {
 // read as a log are listed as unreadable. Empty when there is no such folder.
 std::vector<KeptCopyInfo> listKeptCopies(const std::string& databasePath);
 
+// What the log file at `path` holds, read as listKeptCopies reads each copy (path set,
+// tag and time left empty).
+KeptCopyInfo describeLogFile(const std::string& path);
+
 // The kind of copy in plain words, GBK: 每日, 删除前, 导入前, 修复前, 恢复前, ...
 std::string keptCopyKindName(const std::string& tag);
 
