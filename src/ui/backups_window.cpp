@@ -89,7 +89,9 @@ BackupsWindow::BackupsWindow(std::string logPath, std::function<void()> restored
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column + 1 < kCaptions.size(); ++column)
+        table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(kCaptions.size() - 1, QHeaderView::Stretch);
     layout->addWidget(table_);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -124,7 +126,6 @@ void BackupsWindow::reload() {
         table_->setItem(row, 3, cell(lastDate));
         table_->item(row, 0)->setToolTip(pathToQString(copy.path));
     }
-    table_->resizeColumnsToContents();
     if (!copies_.empty()) table_->selectRow(0);
     updateButtons();
 }
@@ -169,7 +170,7 @@ namespace tankora {
 void addBackupsCommand(QtMainWindow& window, const std::string& databasePath,
                        std::function<void()> refreshList) {
     window.addListCommand(QStringLiteral("备份与恢复…"), QKeySequence(),
-                          [&window, databasePath, refreshList] {
+                          [&window, &databasePath, refreshList] {
                               BackupsWindow backups(databasePath, refreshList, &window);
                               backups.exec();
                           });

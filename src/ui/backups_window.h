@@ -54,7 +54,8 @@ private:
 };
 
 // 备份与恢复… in the list's context menu: the window above, modal; `refreshList` rebuilds
-// the main list after a restore.
+// the main list after a restore. `databasePath` is read when the window opens (the log is
+// found only once the main window opens), so it must outlive the main window.
 void addBackupsCommand(QtMainWindow& window, const std::string& databasePath,
                        std::function<void()> refreshList);
 
