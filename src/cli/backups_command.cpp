@@ -30,12 +30,12 @@ constexpr const char* kAskPrefix = "用副本 ";
 constexpr const char* kAskEntries = " 条记录";
 constexpr const char* kAskLastDate = "，最后记录日期 ";
 constexpr const char* kAskReplaces = "）替换记录本 ";
-constexpr const char* kAskKeptFirst = " 条记录）？当前记录本会先保存为恢复前副本。[y/N] ";
+constexpr const char* kAskKeptFirst = "）？当前记录本会先保存为恢复前副本。[y/N] ";
 constexpr const char* kNeedYes = "没有恢复：不在终端上，请用 --yes 确认。";
 constexpr const char* kNotRestored = "没有恢复。";
 constexpr const char* kRestored = "已恢复：记录本 ";
 constexpr const char* kEntriesBefore = "恢复前 ";
-constexpr const char* kEntriesAfter = " 条记录，恢复后 ";
+constexpr const char* kEntriesAfter = "，恢复后 ";
 constexpr const char* kKeptAs = "恢复前的记录本保存在：";
 constexpr const char* kSameFile = "所选文件就是记录本本身，无需恢复。";
 constexpr const char* kLogBusy = "另一个程序正在使用记录本，请稍后再试。";
@@ -110,6 +110,11 @@ void runBackups(CliContext& context, bool json) {
     printTable(context.out, copies);
 }
 
+// "4 条记录", or 无法读取 for a log that does not read.
+std::string entriesText(const KeptCopyInfo& log) {
+    return log.readable ? std::to_string(log.entries) + kAskEntries : std::string(kUnreadable);
+}
+
 // The copy as given, or by its bare name in the log's backups folder.
 std::string copyPathOf(const std::string& given, const std::string& log) {
     std::error_code error;
@@ -125,7 +130,7 @@ bool confirmedRestore(CliContext& context, const KeptCopyInfo& copy, const KeptC
     }
     context.out << kAskPrefix << copy.path << "（" << copy.entries << kAskEntries;
     if (copy.lastEntryDate) context.out << kAskLastDate << lastDateText(copy);
-    context.out << kAskReplaces << log.path << "（" << log.entries << kAskKeptFirst << std::flush;
+    context.out << kAskReplaces << log.path << "（" << entriesText(log) << kAskKeptFirst << std::flush;
     std::string answer;
     std::getline(context.in, answer);
     if (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "是") return true;
@@ -161,13 +166,14 @@ void runRestore(CliContext& context, const std::string& given, bool yes) {
     const KeptCopyInfo copy = describeLogFile(copyPathOf(given, log));
     if (!copy.readable) return context.fail(kNotAlog + copy.path);
     const KeptCopyInfo before = describeLogFile(log);
-    if (!before.readable) return context.fail(kNoLog + log);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(log, error)) return context.fail(kNoLog + log);
     if (!yes && !confirmedRestore(context, copy, before)) return;
     const RestoreOutcome outcome = restoreKeptCopy(log, copy.path);
     if (!outcome.done()) return tellRestoreFailure(context, outcome, copy.path, log);
     const KeptCopyInfo after = describeLogFile(log);
     context.out << kRestored << log << "\n"
-                << kEntriesBefore << before.entries << kEntriesAfter << after.entries << kAskEntries << "\n"
+                << kEntriesBefore << entriesText(before) << kEntriesAfter << entriesText(after) << "\n"
                 << kKeptAs << outcome.beforeRestoreCopy << '\n';
 }
 

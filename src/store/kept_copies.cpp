@@ -382,7 +382,7 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
             fs::remove(temporary, ignored);
             return failedCopy(failure);
         };
-        if (!readsAsLog(temporary)) return giveUp(KeptCopyFailure::NotALog);
+        if (!hooks.evenWhenNotALog && !readsAsLog(temporary)) return giveUp(KeptCopyFailure::NotALog);
         if (hooks.beforeNaming) hooks.beforeNaming(temporary.string());
         // The file was synced by the copy; its folder entry goes to the disk before the name.
         if (!syncFolder(folder)) return giveUp(KeptCopyFailure::Failed);

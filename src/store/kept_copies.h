@@ -28,6 +28,9 @@ struct KeptCopy {
 // not yet named: tests stop or slow a copy there.
 struct KeptCopyHooks {
     std::function<void(const std::string& temporaryPath)> beforeNaming;
+    // Keeps a log that does not read as one too (a restore over a damaged log keeps what
+    // it replaces); such a copy is never counted or rotated away.
+    bool evenWhenNotALog = false;
 };
 
 // The most recent copies of each kind that are kept; older ones are removed.

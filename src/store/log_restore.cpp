@@ -110,7 +110,9 @@ RestoreOutcome restoreOrThrow(const std::string& databasePath, const std::string
         fs::remove(temporary, ignored);
         return failed(RestoreFailure::JournalFailed);
     }
-    const KeptCopy kept = keepCopy(logPath, KeptCopyKind::BeforeChange, "restore");
+    KeptCopyHooks keepDamaged;
+    keepDamaged.evenWhenNotALog = true;  // a damaged log is what a restore is most often for
+    const KeptCopy kept = keepCopy(logPath, KeptCopyKind::BeforeChange, "restore", keepDamaged);
     if (!kept.made) {
         fs::remove(temporary, ignored);
         RestoreOutcome outcome = failed(RestoreFailure::CopyNotKept);

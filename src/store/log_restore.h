@@ -40,8 +40,8 @@ struct RestoreHooks {
 };
 
 // Makes the file at copyPath the log at databasePath: keeps the log as a before-restore
-// copy, writes the journal, then the copy's bytes into the log under the whole-file lock
-// (waited for up to 2 s), sets its length, syncs, and removes the journal. Never throws.
+// copy (also when it no longer reads as a log), writes the journal, then the copy's bytes into the log under
+// the whole-file lock (waited for up to 2 s), sets its length, syncs, and removes the journal. Never throws.
 RestoreOutcome restoreKeptCopy(const std::string& databasePath, const std::string& copyPath,
                                std::shared_ptr<LogFileOpener> opener = posixLogFileOpener(),
                                const RestoreHooks& hooks = {});

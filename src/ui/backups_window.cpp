@@ -146,11 +146,11 @@ void BackupsWindow::restoreSelected() {
     const KeptCopyInfo now = describeLogFile(logPath_);
     const QString question =
         QStringLiteral(
-            "用 %1 的%2副本（%3 条记录）替换当前记录本（%4 条记录）？\n"
+            "用 %1 的%2副本（%3 条记录）替换当前记录本（%4）？\n"
             "当前记录本会先保存为恢复前副本。")
             .arg(QString::fromStdString(copy.time), toQString(keptCopyKindName(copy.tag)))
             .arg(copy.entries)
-            .arg(now.entries);
+            .arg(now.readable ? QStringLiteral("%1 条记录").arg(now.entries) : kUnreadable);
     if (!ask_(question)) return;
     const RestoreOutcome outcome = restoreKeptCopy(logPath_, copy.path);
     // Done, or stopped part-way with the journal in place: the log reads as restored either way.

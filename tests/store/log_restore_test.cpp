@@ -100,6 +100,16 @@ TEST_F(LogRestore, TheCopyBecomesTheLogInTheSameFileAndTheOldLogIsKeptFirst) {
     }
 }
 
+TEST_F(LogRestore, ALogThatNoLongerReadsIsKeptAsItWasAndReplaced) {
+    const std::string damaged = "WEDB and then nothing a log holds";
+    writeFileBytes(log, damaged);
+    const std::string restored = otherLog(3);
+    const RestoreOutcome outcome = restoreKeptCopy(log, copyNamed(restored));
+    ASSERT_TRUE(outcome.done()) << static_cast<int>(outcome.failure);
+    EXPECT_EQ(readFileBytes(log), restored);
+    EXPECT_EQ(readFileBytes(outcome.beforeRestoreCopy), damaged);
+}
+
 TEST_F(LogRestore, RefusalsChangeNothing) {
     const std::string old = logWithRecords(3);
     struct Case {
