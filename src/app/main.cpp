@@ -20,8 +20,10 @@
 #include "app/program_arguments.h"
 #include "entry/entry_mode.h"
 #include "stats/statistics_entries.h"
+#include "log/log_refresh.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
+#include "ui/backups_window.h"
 #include "ui/file_dialog_folder.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_application.h"
@@ -166,6 +168,9 @@ int main(int argc, char** argv) {
         statisticsWindow->show();
         statisticsWindow->raise();
         statisticsWindow->activateWindow();
+    });
+    tankora::addBackupsCommand(mainWindow, appState->databasePath, [&] {
+        tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit);
     });
     mainWindow.open();
     return application.exec();

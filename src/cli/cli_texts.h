@@ -62,8 +62,10 @@ inline constexpr std::string_view kStatsJsonOption = "输出一个 JSON 对象�
 // --- wrong usage (exit status 2) ------------------------------------------------------
 
 inline constexpr std::string_view kSeeHelp = "用 %1 --help 查看用法。";
-inline constexpr std::string_view kMissingCommand = "缺少命令：请给出 import、export、list 或 stats";
-inline constexpr std::string_view kUnknownCommand = "未知命令：%1（可用的命令：import、export、list、stats）";
+inline constexpr std::string_view kMissingCommand =
+    "缺少命令：请给出 import、export、list、stats、backups 或 restore";
+inline constexpr std::string_view kUnknownCommand =
+    "未知命令：%1（可用的命令：import、export、list、stats、backups、restore）";
 inline constexpr std::string_view kUnknownArguments = "无法识别的参数：%1";
 inline constexpr std::string_view kMissingArgument = "缺少参数：%1";
 inline constexpr std::string_view kMissingValue = "选项 %1 缺少值";

@@ -12,5 +12,6 @@ void registerImportCommand(CLI::App& app, CliContext& context);
 void registerExportCommand(CLI::App& app, CliContext& context);
 void registerListCommand(CLI::App& app, CliContext& context);
 void registerStatsCommand(CLI::App& app, CliContext& context);
+void registerBackupCommands(CLI::App& app, CliContext& context);
 
 }  // namespace tankora

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     registerExportCommand(app, context);
     registerListCommand(app, context);
     registerStatsCommand(app, context);
+    registerBackupCommands(app, context);
 
     try {
         app.parse(argc, argv);

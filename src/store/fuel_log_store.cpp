@@ -17,6 +17,7 @@
 #include "store/lock_table.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
+#include "store/log_restore.h"
 #include "store/record_compaction.h"
 #include "store/repaired_log_view.h"
 #include "text/value_text.h"
@@ -383,6 +384,7 @@ struct FuelLogStore::Impl {
     bool openFile(const std::string& path, OpenMode openMode);
     void closeFile();
     bool validateAndRepair();
+    bool finishStoppedRestore();
     bool dropMarkedRecords();
     bool keepCopyBeforeChange(const char* reason);
     bool removePurgeLeftovers(std::int32_t storedRecords);
@@ -418,6 +420,10 @@ bool FuelLogStore::Impl::openFile(const std::string& path, OpenMode openMode) {
         closeFile();
         return false;
     }
+    if (!finishStoppedRestore()) {
+        closeFile();
+        return false;
+    }
     const bool valid = validateAndRepair();
     unlock(kWholeFileLockOffset, kWholeFileLockLength);
     // Held until close; nothing is decided before it is held, so the gap since the whole
@@ -429,6 +435,19 @@ bool FuelLogStore::Impl::openFile(const std::string& path, OpenMode openMode) {
     }
     position = 0;
     return true;
+}
+
+// A restore stopped part-way (log_restore.h) is completed before anything is read; a
+// read-only open reads the restored bytes from its journal instead, writing nothing.
+bool FuelLogStore::Impl::finishStoppedRestore() {
+    if (!restorePending(fullPath)) return true;
+    if (mode != OpenMode::ReadOnly)
+        return completePendingRestore(*file, fullPath) ? true : fail(StoreFailure::IoError);
+    std::unique_ptr<LogFile> restored = opener->openForReading(restoreJournalPath(fullPath));
+    if (!restored) return fail(StoreFailure::CannotOpen);
+    locks.clear();
+    file = std::move(restored);
+    return lock(kWholeFileLockOffset, kWholeFileLockLength);
 }
 
 bool FuelLogStore::Impl::validateAndRepair() {

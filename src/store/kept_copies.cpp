@@ -382,7 +382,7 @@ KeptCopy keepCopyOrThrow(const std::string& databasePath, KeptCopyKind kind, con
             fs::remove(temporary, ignored);
             return failedCopy(failure);
         };
-        if (!readsAsLog(temporary)) return giveUp(KeptCopyFailure::NotALog);
+        if (!hooks.evenWhenNotALog && !readsAsLog(temporary)) return giveUp(KeptCopyFailure::NotALog);
         if (hooks.beforeNaming) hooks.beforeNaming(temporary.string());
         // The file was synced by the copy; its folder entry goes to the disk before the name.
         if (!syncFolder(folder)) return giveUp(KeptCopyFailure::Failed);
@@ -438,6 +438,24 @@ KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std:
         return failedCopy(KeptCopyFailure::Failed);
     }
 }
+
+std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath) {
+    const LogNaming naming = namingOf(databasePath);
+    for (const KeptCopyKind kind : {KeptCopyKind::Daily, KeptCopyKind::BeforeChange}) {
+        CopyName parsed;
+        if (!parseCopyName(fileName, naming, kind, parsed)) continue;
+        // The tag lies between "<stem>-<stamp>-" and the sequence or the extension.
+        std::string tag = fileName.substr(naming.stem.size() + 1 + kStampLength + 1);
+        tag.resize(tag.size() - naming.extension.size());
+        if (parsed.sequence > 1) tag.resize(tag.rfind('-'));
+        return KeptCopyName{kind, tag, parsed.stamp, parsed.sequence};
+    }
+    return std::nullopt;
+}
+
+bool fileReadsAsLog(const std::string& path) { return readsAsLog(path); }
+
+bool syncFolderEntries(const std::string& folder) { return syncFolder(folder); }
 
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind) {
     try {

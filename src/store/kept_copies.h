@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tankora {
@@ -27,6 +28,9 @@ struct KeptCopy {
 // not yet named: tests stop or slow a copy there.
 struct KeptCopyHooks {
     std::function<void(const std::string& temporaryPath)> beforeNaming;
+    // Keeps a log that does not read as one too (a restore over a damaged log keeps what
+    // it replaces); such a copy is never counted or rotated away.
+    bool evenWhenNotALog = false;
 };
 
 // The most recent copies of each kind that are kept; older ones are removed.
@@ -53,6 +57,22 @@ std::string keptCopiesFolder(const std::string& databasePath);
 
 // Whether a copy of this kind that reads as a log was already made today (local date).
 bool keptCopyMadeToday(const std::string& databasePath, KeptCopyKind kind);
+
+// What a kept copy's file name says, for a name this code makes for the log at
+// databasePath; nothing for any other name (temporary files included).
+struct KeptCopyName {
+    KeptCopyKind kind = KeptCopyKind::Daily;
+    std::string tag;    // "daily", "before-purge", "before-import", ...
+    std::string stamp;  // YYYYMMDD-HHMMSS-mmm, local time
+    int sequence = 1;
+};
+std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath);
+
+// Brings a folder's entries (names made, renamed or removed) to stable storage.
+bool syncFolderEntries(const std::string& folder);
+
+// Whether the file's header and field table read as a log's.
+bool fileReadsAsLog(const std::string& path);
 
 // The copy itself, exposed so tests can take the plain-read path that file systems
 // without reflink or copy_file_range take. Creates `to` (which must not exist); on any

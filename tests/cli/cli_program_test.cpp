@@ -67,7 +67,7 @@ std::vector<std::string> foreignWords(const std::string& text, const std::string
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
         const std::string found = it->str();
         static const std::set<std::string> ours{"tankora-cli", "help",  "log",      "import", "export",
-                                                "list",        "stats", "car",      "mdb",    "yes",
+                                                "list",        "stats", "car",      "mdb",    "yes",    "backups", "restore",
                                                 "man",         "keep",  "not-full", "output"};
         if (!ours.count(found) && arguments.find(found) == std::string::npos) words.push_back(found);
     }
@@ -107,8 +107,8 @@ TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
         std::string says;
     };
     const Usage usages[] = {
-        {"", "缺少命令：请给出 import、export、list 或 stats"},
-        {"frobnicate", "未知命令：frobnicate（可用的命令：import、export、list、stats）"},
+        {"", "缺少命令：请给出 import、export、list、stats、backups 或 restore"},
+        {"frobnicate", "未知命令：frobnicate（可用的命令：import、export、list、stats、backups、restore）"},
         {"--log car.mdb frobnicate", "未知命令：frobnicate"},
         {"-x", "无法识别的参数：-x"},
         {"import", "缺少参数：文件"},
@@ -413,6 +413,84 @@ TEST_F(CliProgram, TheDefaultLogIsFoundWithoutCreatingAnything) {
     EXPECT_EQ(run("import --yes " + kData + "lubelogger_us.csv").status, 0);
     EXPECT_TRUE(std::filesystem::exists(home() + "/data/Ravelt/Tankora/car.mdb"));
     EXPECT_EQ(run("list").status, 0);
+}
+
+TEST_F(CliProgram, BackupsListsTheKeptCopiesAsATableAndAsJsonChangingNothing) {
+    const ProgramRun none = run("--log car.mdb backups");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_NE(none.out.find("还没有保留的副本"), std::string::npos) << none.out;
+    EXPECT_EQ(run("--log car.mdb backups --json").out, "[]\n");
+
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);  // a copy of the empty log
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);  // one of 4 entries
+    testing::writeFileBytes(folder_.file("backups/car-20200101-000000-000-daily.mdb"), "cut short");
+    const auto before = contentsOf(folder_.file("backups"));
+
+    const ProgramRun table = run("--log car.mdb backups");
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("导入前"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("每日"), std::string::npos);
+    EXPECT_NE(table.out.find("无法读取"), std::string::npos);
+    EXPECT_NE(table.out.find("2025-01-20"), std::string::npos);
+
+    const ProgramRun json = run("backups --json --log car.mdb");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json copies = nlohmann::json::parse(json.out);
+    ASSERT_EQ(copies.size(), 3u);
+    for (const auto& copy : copies) {
+        EXPECT_EQ(copy.size(), 5u);
+        for (const char* key : {"path", "kind", "time", "entries", "last_entry_date"})
+            EXPECT_TRUE(copy.contains(key));
+    }
+    EXPECT_EQ(copies[0]["kind"], "before-import");
+    EXPECT_EQ(copies[0]["entries"], 4);
+    EXPECT_EQ(copies[0]["last_entry_date"], "2025-01-20");
+    EXPECT_EQ(copies[1]["entries"], 0);
+    EXPECT_TRUE(copies[1]["last_entry_date"].is_null());
+    EXPECT_EQ(copies[2]["kind"], "daily");
+    EXPECT_EQ(copies[2]["time"], "2020-01-01 00:00:00");
+    EXPECT_TRUE(copies[2]["entries"].is_null());
+    EXPECT_EQ(contentsOf(folder_.file("backups")), before) << "listing changed the copies";
+}
+
+TEST_F(CliProgram, RestoreAsksOrTakesYesThenSaysWhatItDid) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    ASSERT_EQ(run("--log car.mdb import --yes " + kData + "spritmonitor.csv").status, 0);
+    const nlohmann::json copies = nlohmann::json::parse(run("--log car.mdb backups --json").out);
+    ASSERT_EQ(copies.size(), 2u);
+    const std::string copy = copies[0]["path"];  // the 4 entries of the first import
+    const std::string name = std::filesystem::path(copy).filename().string();
+    const std::string eight = readFileBytes(log());
+
+    const ProgramRun unconfirmed = run("--log car.mdb restore " + name);
+    EXPECT_EQ(unconfirmed.status, 1);
+    EXPECT_NE(unconfirmed.err.find("--yes"), std::string::npos) << unconfirmed.err;
+    EXPECT_EQ(readFileBytes(log()), eight);
+
+    const ProgramRun restored = run("--log car.mdb restore --yes " + name);  // by its bare name
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_NE(restored.out.find("恢复前 8 条记录，恢复后 4 条记录"), std::string::npos) << restored.out;
+    EXPECT_EQ(readFileBytes(log()), readFileBytes(folder_.file(copy)));
+    const std::size_t at = restored.out.find("恢复前的记录本保存在：");
+    ASSERT_NE(at, std::string::npos);
+    std::string keptPath = restored.out.substr(at + std::string("恢复前的记录本保存在：").size());
+    keptPath.pop_back();  // the line end
+    EXPECT_EQ(readFileBytes(keptPath), eight);
+    EXPECT_NE(run("--log car.mdb backups").out.find("恢复前"), std::string::npos);
+
+    const std::string now = readFileBytes(log());
+    testing::writeFileBytes(folder_.file("junk.mdb"), "not a log");
+    for (const std::string& bad :
+         {std::string("junk.mdb"), std::string("missing.mdb"), std::string("car.mdb")}) {
+        SCOPED_TRACE(bad);
+        const ProgramRun refused = run("--log car.mdb restore --yes " + bad);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("tankora-cli: "), std::string::npos);
+        EXPECT_EQ(readFileBytes(log()), now);
+    }
+    EXPECT_EQ(run("--log car.mdb restore").status, 2);
 }
 
 }  // namespace

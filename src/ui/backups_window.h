@@ -1,0 +1,62 @@
+// 备份与恢复: the kept copies of the log, newest first, and 恢复此副本 to make one the log.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/kept_copy_list.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace tankora {
+
+class QtMainWindow;
+
+class BackupsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // `logPath` is file-system bytes; `restored` runs after a copy became the log (the main
+    // list refreshes there).
+    BackupsWindow(std::string logPath, std::function<void()> restored, QWidget* parent = nullptr);
+
+    // Lists the copies again, reading each read-only.
+    void reload();
+    // Asks first (through `ask`), restores the selected copy, tells what happened (through
+    // `tell`) and lists the copies again. Nothing happens without a readable copy selected.
+    void restoreSelected();
+
+    // A yes/no question and a message; message boxes unless set (tests answer them).
+    void setAsk(std::function<bool(const QString& question)> ask) { ask_ = std::move(ask); }
+    void setTell(std::function<void(const QString& text, bool failed)> tell) { tell_ = std::move(tell); }
+
+    QTableWidget* table() const { return table_; }
+    QPushButton* restoreButton() const { return restoreButton_; }
+    const std::vector<KeptCopyInfo>& copies() const { return copies_; }
+
+private:
+    void updateButtons();
+
+    std::string logPath_;
+    std::function<void()> restored_;
+    std::function<bool(const QString&)> ask_;
+    std::function<void(const QString&, bool)> tell_;
+    std::vector<KeptCopyInfo> copies_;
+    QTableWidget* table_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QPushButton* restoreButton_ = nullptr;
+    QPushButton* recoverButton_ = nullptr;
+};
+
+// 备份与恢复… in the list's context menu: the window above, modal; `refreshList` rebuilds
+// the main list after a restore. `databasePath` is read when the window opens (the log is
+// found only once the main window opens), so it must outlive the main window.
+void addBackupsCommand(QtMainWindow& window, const std::string& databasePath,
+                       std::function<void()> refreshList);
+
+}  // namespace tankora
