@@ -58,4 +58,3 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedR
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedRelease(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { countedRelease(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { countedRelease(p); }
-

@@ -1,8 +1,8 @@
 // open on a large healthy log, beside one sequential read of the same data area in chunks
 // of the purge's size: open streams the records once to check that ids ascend, and its
 // heap must stay within one purge chunk plus 64 KiB whatever the log's size (counted_heap.h).
-// The logs grow as the program grows one (bench_log.h); the sparse case is a log whose count claims 20,000,000 records that are present but never
-// written (zeros).
+// The logs grow as the program grows one (bench_log.h); the sparse case is a log whose count claims
+// 20,000,000 records that are present but never written (zeros).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,7 +26,8 @@ constexpr std::int64_t kSparseRecords = 20000000;
 
 void makeSparseLog(const std::string& path, std::int64_t records) {
     std::string header(emptyLogTemplate());
-    storeInt32(reinterpret_cast<std::uint8_t*>(header.data()) + kStoredRecordsOffset, static_cast<std::int32_t>(records));
+    storeInt32(reinterpret_cast<std::uint8_t*>(header.data()) + kStoredRecordsOffset,
+               static_cast<std::int32_t>(records));
     writeFileBytes(path, header);
     if (::truncate(path.c_str(), kLogDataStart + records * kLogRecordLength) != 0)
         throw std::runtime_error("cannot extend " + path);

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(text.find("#IN") == std::string::npos && text.find("#QNAN") == std::string::npos);
     // The JSON writes a non-finite number as null; the totals are always numbers.
     const nlohmann::json json = nlohmann::json::parse(statisticsJson(s));
-    for (const char* total : {"total_litres", "total_amount", "total_distance"}) FUZZ_CHECK(json[total].is_number());
+    for (const char* total : {"total_litres", "total_amount", "total_distance"})
+        FUZZ_CHECK(json[total].is_number());
     FUZZ_CHECK(json["months"].size() == s.months.size());
     return 0;
 }

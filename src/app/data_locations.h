@@ -57,7 +57,7 @@ std::string resolveDataRoot(const Environment& environment);
 inline const std::string kDatabaseFileName = "car.mdb";
 
 struct DataRootChoice {
-    std::string root;       // ends in "/"
+    std::string root;      // ends in "/"
     bool writable = true;  // false: the probe failed, yet the log there is kept
 };
 // As resolveDataRoot, except that a data root whose probe fails while its data folder

@@ -14,27 +14,33 @@ namespace {
 
 const std::string kImportTitle = "\xb5\xbc\xc8\xeb";  // 导入
 const std::string kExportTitle = "\xb5\xbc\xb3\xf6";  // 导出
-const std::string kCannotReadFile = "\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xce\xc4\xbc\xfe\xa3\xba";  // 无法读取文件：
-const std::string kNotRegularFile = "\xb2\xbb\xca\xc7\xc6\xd5\xcd\xa8\xce\xc4\xbc\xfe\xa3\xba";  // 不是普通文件：
+const std::string kCannotReadFile =
+    "\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xce\xc4\xbc\xfe\xa3\xba";  // 无法读取文件：
+const std::string kNotRegularFile =
+    "\xb2\xbb\xca\xc7\xc6\xd5\xcd\xa8\xce\xc4\xbc\xfe\xa3\xba";  // 不是普通文件：
 const std::string kFileTooLargeFor =
     "\xce\xc4\xbc\xfe\xcc\xab\xb4\xf3\xa3\xac\xce\xde\xb7\xa8\xb5\xbc\xc8\xeb\xa3\xba";  // 文件太大，无法导入：
-const std::string kImported = "\xd2\xd1\xb5\xbc\xc8\xeb\x20";  // "已导入 "
+const std::string kImported = "\xd2\xd1\xb5\xbc\xc8\xeb\x20";                            // "已导入 "
 // " 条记录。导入前的记录本保存在："
 const std::string kImportedKeptIn =
-    "\x20\xcc\xf5\xbc\xc7\xc2\xbc\xa1\xa3\xb5\xbc\xc8\xeb\xc7\xb0\xb5\xc4\xbc\xc7\xc2\xbc\xb1\xbe\xb1\xa3\xb4\xe6"
+    "\x20\xcc\xf5\xbc\xc7\xc2\xbc\xa1\xa3\xb5\xbc\xc8\xeb\xc7\xb0\xb5\xc4\xbc\xc7\xc2\xbc\xb1\xbe\xb1\xa3\xb4"
+    "\xe6"
     "\xd4\xda\xa3\xba";
 // 没有可导入的新记录：文件中的记录都已在记录本中。
 const std::string kNothingNew =
-    "\xc3\xbb\xd3\xd0\xbf\xc9\xb5\xbc\xc8\xeb\xb5\xc4\xd0\xc2\xbc\xc7\xc2\xbc\xa3\xba\xce\xc4\xbc\xfe\xd6\xd0\xb5"
+    "\xc3\xbb\xd3\xd0\xbf\xc9\xb5\xbc\xc8\xeb\xb5\xc4\xd0\xc2\xbc\xc7\xc2\xbc\xa3\xba\xce\xc4\xbc\xfe\xd6\xd0"
+    "\xb5"
     "\xc4\xbc\xc7\xc2\xbc\xb6\xbc\xd2\xd1\xd4\xda\xbc\xc7\xc2\xbc\xb1\xbe\xd6\xd0\xa1\xa3";
 // 导入失败，记录本没有改变。
 const std::string kImportFailed =
-    "\xb5\xbc\xc8\xeb\xca\xa7\xb0\xdc\xa3\xac\xbc\xc7\xc2\xbc\xb1\xbe\xc3\xbb\xd3\xd0\xb8\xc4\xb1\xe4\xa1\xa3";
+    "\xb5\xbc\xc8\xeb\xca\xa7\xb0\xdc\xa3\xac\xbc\xc7\xc2\xbc\xb1\xbe\xc3\xbb\xd3\xd0\xb8\xc4\xb1\xe4\xa1"
+    "\xa3";
 // 无法先保存记录本的副本，没有导入。
 const std::string kCopyFailed =
-    "\xce\xde\xb7\xa8\xcf\xc8\xb1\xa3\xb4\xe6\xbc\xc7\xc2\xbc\xb1\xbe\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb\xd3"
+    "\xce\xde\xb7\xa8\xcf\xc8\xb1\xa3\xb4\xe6\xbc\xc7\xc2\xbc\xb1\xbe\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb"
+    "\xd3"
     "\xd0\xb5\xbc\xc8\xeb\xa1\xa3";
-const std::string kCannotWrite = "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xa3\xba";       // 无法写入：
+const std::string kCannotWrite = "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xa3\xba";     // 无法写入：
 const std::string kExported = "\xd2\xd1\xb5\xbc\xb3\xf6\x20";                    // "已导出 "
 const std::string kExportedTo = "\x20\xcc\xf5\xbc\xc7\xc2\xbc\xb5\xbd\xa3\xba";  // " 条记录到："
 
@@ -81,7 +87,8 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
     switch (outcome.result) {
         case ImportResult::Written:
             refreshLog(context.databasePath, context.store, context.window, context.messages);
-            tell(context, kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy),
+            tell(context,
+                 kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy),
                  kImportTitle);
             break;
         case ImportResult::NothingToWrite:
@@ -104,7 +111,8 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
             }
             break;
         case ImportResult::LogBusy:
-            tell(context, std::string(kNotImported) + std::string(kLogBusy), kImportTitle, MessageIcon::Error);
+            tell(context, std::string(kNotImported) + std::string(kLogBusy), kImportTitle,
+                 MessageIcon::Error);
             break;
         case ImportResult::Failed:
             tell(context, kImportFailed, kImportTitle, MessageIcon::Error);
@@ -119,7 +127,8 @@ void exportLogToFile(const std::string& filePath, ExchangeContext& context) {
         tell(context, kCannotWrite + utf8ToGbk(filePath), kExportTitle, MessageIcon::Error);
         return;
     }
-    tell(context, kExported + numberToText(static_cast<std::int32_t>(log->size())) + kExportedTo + utf8ToGbk(filePath),
+    tell(context,
+         kExported + numberToText(static_cast<std::int32_t>(log->size())) + kExportedTo + utf8ToGbk(filePath),
          kExportTitle);
 }
 

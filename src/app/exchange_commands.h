@@ -18,7 +18,8 @@ namespace tankora {
 class ImportPreviewer {
 public:
     virtual ~ImportPreviewer() = default;
-    virtual std::optional<ImportSettings> confirmImport(const std::string& filePath, const std::string& fileBytes,
+    virtual std::optional<ImportSettings> confirmImport(const std::string& filePath,
+                                                        const std::string& fileBytes,
                                                         const std::vector<FuelRecord>& log,
                                                         const ImportSettings& initial) = 0;
 };

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/data_locations.h"
@@ -19,8 +19,8 @@
 #include "app/main_window_controller.h"
 #include "app/program_arguments.h"
 #include "entry/entry_mode.h"
-#include "stats/statistics_entries.h"
 #include "log/log_refresh.h"
+#include "stats/statistics_entries.h"
 #include "store/fatal_error.h"
 #include "store/fuel_log_store.h"
 #include "ui/backups_window.h"

@@ -169,7 +169,9 @@ void registerBackupCommands(CLI::App& app, CliContext& context) {
     };
     auto arguments = std::make_shared<RestoreArguments>();
     CLI::App* restore = addCommand(app, "restore", "用保留的副本替换记录本；当前记录本会先保存为恢复前副本");
-    restore->add_option("副本", arguments->copy, "副本的路径，或 backups 文件夹中副本的文件名")->required()->type_name("");
+    restore->add_option("副本", arguments->copy, "副本的路径，或 backups 文件夹中副本的文件名")
+        ->required()
+        ->type_name("");
     restore->add_flag("--yes,-y", arguments->yes, "不询问，直接恢复");
     restore->callback([&context, arguments] { runRestore(context, arguments->copy, arguments->yes); });
 }

@@ -5,6 +5,8 @@
 
 namespace tankora {
 
+// One text a line, its Chinese beside it: kept as written, not wrapped.
+// clang-format off
 inline constexpr std::string_view kFuelioFormatName = "\x46\x75\x65\x6c\x69\x6f\x20\xb1\xb8\xb7\xdd";  // Fuelio 备份
 inline constexpr std::string_view kFuellyFormatName = "\x46\x75\x65\x6c\x6c\x79\x20\xcd\xf8\xd2\xb3\xb5\xbc\xb3\xf6";  // Fuelly 网页导出
 inline constexpr std::string_view kLubeLoggerFormatName = "\x4c\x75\x62\x65\x4c\x6f\x67\x67\x65\x72\x20\xbc\xd3\xd3\xcd\xbc\xc7\xc2\xbc";  // LubeLogger 加油记录
@@ -77,5 +79,7 @@ inline constexpr std::string_view kLogBusy = "\xc1\xed\xd2\xbb\xb8\xf6\xb3\xcc\x
 inline constexpr std::string_view kCopyFailedNotImported = "\xce\xde\xb7\xa8\xcf\xc8\xb1\xa3\xb4\xe6\xbc\xc7\xc2\xbc\xb1\xbe\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb\xd3\xd0\xb5\xbc\xc8\xeb\xa3\xba";  // 无法先保存记录本的副本，没有导入：
 inline constexpr std::string_view kIsAFileNotAFolder = "\x20\xca\xc7\xd2\xbb\xb8\xf6\xce\xc4\xbc\xfe\xa3\xac\xb2\xbb\xca\xc7\xce\xc4\xbc\xfe\xbc\xd0\xa1\xa3";  //  是一个文件，不是文件夹。
 inline constexpr std::string_view kEntriesUnit = "\x20\xcc\xf5";  //  条
+
+// clang-format on
 
 }  // namespace tankora

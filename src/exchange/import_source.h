@@ -12,9 +12,9 @@
 namespace tankora {
 
 enum class ImportFormat { Fuelio, FuellyWeb, LubeLogger, Spritmonitor, Spreadsheet, TankoraExport };
-inline constexpr ImportFormat kAllImportFormats[] = {ImportFormat::Fuelio,       ImportFormat::FuellyWeb,
-                                                     ImportFormat::LubeLogger,   ImportFormat::Spritmonitor,
-                                                     ImportFormat::Spreadsheet,  ImportFormat::TankoraExport};
+inline constexpr ImportFormat kAllImportFormats[] = {ImportFormat::Fuelio,      ImportFormat::FuellyWeb,
+                                                     ImportFormat::LubeLogger,  ImportFormat::Spritmonitor,
+                                                     ImportFormat::Spreadsheet, ImportFormat::TankoraExport};
 
 enum class DistanceUnit { Kilometres, Miles };
 enum class VolumeUnit { Litres, UsGallons, UkGallons };
@@ -29,8 +29,8 @@ struct SourceEntry {
     std::optional<double> total;      // the amount paid
     std::optional<double> unitPrice;  // per source volume unit
     bool full = true;
-    bool missedBefore = false;  // fills were left out before this one
-    bool invalidType = false;   // Spritmonitor type 0: imported as not full, with a warning
+    bool missedBefore = false;            // fills were left out before this one
+    bool invalidType = false;             // Spritmonitor type 0: imported as not full, with a warning
     std::optional<std::string> fuelType;  // GBK, from a text column of its own
     // Our own export carries every stored value.
     std::optional<double> distance;

@@ -313,7 +313,8 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     // new, the copy and the serials are decided against the log that is appended to.
     if (!store.open(databasePath, OpenMode::Writing)) {
         outcome.storeFailure = store.lastFailure();
-        outcome.result = outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::OpenFailed;
+        outcome.result =
+            outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::OpenFailed;
         return outcome;
     }
     auto finish = [&](ImportResult result) {
@@ -324,7 +325,8 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     const std::optional<std::vector<FuelRecord>> log = readLogEntries(store);
     if (!log) {
         outcome.storeFailure = store.lastFailure();
-        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::Failed);
+        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy
+                                                                   : ImportResult::Failed);
     }
     outcome.preview = previewImport(fileBytes, settings, *log);
     if (!outcome.preview.ok()) return finish(ImportResult::Refused);
@@ -343,14 +345,16 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     double serial = static_cast<double>(log->size());
     for (const FuelRecord& r : outcome.preview.toImport) {
         serial += 1.0;
-        records.push_back({FieldValue::ofReal(serial), FieldValue::ofDateTime(r.date), FieldValue::ofReal(r.odometer),
-                           FieldValue::ofReal(r.distance), FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
+        records.push_back({FieldValue::ofReal(serial), FieldValue::ofDateTime(r.date),
+                           FieldValue::ofReal(r.odometer), FieldValue::ofReal(r.distance),
+                           FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
                            FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
                            FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)});
     }
     if (!store.addRecords(records)) {
         outcome.storeFailure = store.lastFailure();
-        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::Failed);
+        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy
+                                                                   : ImportResult::Failed);
     }
     outcome.written = static_cast<int>(records.size());
     return finish(ImportResult::Written);
@@ -384,14 +388,16 @@ std::vector<std::string> previewLines(const ImportPreview& preview) {
                     std::string(volumeUnitName(preview.volumeUnit)) +
                     std::string(preview.unitsFromFile ? kUnitsFromFile : kUnitsAssumed));
     lines.push_back(std::string(kPreviewFound) + numberToText(preview.found) + entries);
-    lines.push_back(std::string(kPreviewToImport) + numberToText(static_cast<std::int32_t>(preview.toImport.size())) +
-                    entries);
+    lines.push_back(std::string(kPreviewToImport) +
+                    numberToText(static_cast<std::int32_t>(preview.toImport.size())) + entries);
     lines.push_back(std::string(kPreviewDuplicates) + numberToText(preview.duplicates) + entries);
-    lines.push_back(std::string(kPreviewRejected) + numberToText(static_cast<std::int32_t>(preview.rejected.size())) +
-                    entries);
+    lines.push_back(std::string(kPreviewRejected) +
+                    numberToText(static_cast<std::int32_t>(preview.rejected.size())) + entries);
     for (const RejectedRow& row : preview.rejected)
-        lines.push_back("  " + std::string(kPreviewLine) + numberToText(row.line) + std::string(kPreviewLineEnd) + row.reason);
-    for (const std::string& warning : preview.warnings) lines.push_back(std::string(kPreviewWarnings) + warning);
+        lines.push_back("  " + std::string(kPreviewLine) + numberToText(row.line) +
+                        std::string(kPreviewLineEnd) + row.reason);
+    for (const std::string& warning : preview.warnings)
+        lines.push_back(std::string(kPreviewWarnings) + warning);
     return lines;
 }
 

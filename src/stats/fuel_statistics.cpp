@@ -71,8 +71,10 @@ void summariseIntervals(FuelStatistics& s) {
         ++s.validIntervals;
         litres += interval.litres;
         distance += interval.distance;
-        if (!s.bestInterval || interval.consumption < s.intervals[*s.bestInterval].consumption) s.bestInterval = k;
-        if (!s.worstInterval || interval.consumption > s.intervals[*s.worstInterval].consumption) s.worstInterval = k;
+        if (!s.bestInterval || interval.consumption < s.intervals[*s.bestInterval].consumption)
+            s.bestInterval = k;
+        if (!s.worstInterval || interval.consumption > s.intervals[*s.worstInterval].consumption)
+            s.worstInterval = k;
     }
     s.averageConsumption = finiteRatio(litres, distance, 100.0);
 }
@@ -97,7 +99,8 @@ void addToPeriod(PeriodFigures& period, const FuelRecord& entry, double step) {
 }
 
 void finishPeriods(std::vector<PeriodFigures>& periods) {
-    for (PeriodFigures& period : periods) period.averagePrice = finiteRatio(period.amount, period.litres, 1.0);
+    for (PeriodFigures& period : periods)
+        period.averagePrice = finiteRatio(period.amount, period.litres, 1.0);
 }
 
 // Months and years follow the dates: the entries are visited in date order (stored

@@ -62,11 +62,11 @@ struct FuelStatistics {
     std::optional<double> averageConsumption;
     std::optional<std::size_t> bestInterval;   // lowest consumption, index into intervals
     std::optional<std::size_t> worstInterval;  // highest
-    double totalLitres = 0.0;  // every entry
+    double totalLitres = 0.0;                  // every entry
     double totalAmount = 0.0;
-    double totalDistance = 0.0;  // sum of the months' distances
+    double totalDistance = 0.0;          // sum of the months' distances
     std::optional<double> averagePrice;  // totalAmount / totalLitres, when litres > 0
-    std::vector<PeriodFigures> months;  // in date order, only months with entries
+    std::vector<PeriodFigures> months;   // in date order, only months with entries
     std::vector<PeriodFigures> years;
     RecentFigures lastTwelveMonths;
     std::vector<PricePoint> prices;  // in date order

@@ -156,7 +156,8 @@ private:
             }
             for (std::int64_t i = 0; i < n; ++i) {
                 const std::int64_t k = fromTheEnd ? n - 1 - i : i;
-                if (pieceA[static_cast<std::size_t>(k)] != pieceB[static_cast<std::size_t>(k)]) return shared + i;
+                if (pieceA[static_cast<std::size_t>(k)] != pieceB[static_cast<std::size_t>(k)])
+                    return shared + i;
             }
             shared += n;
         }
@@ -179,7 +180,8 @@ private:
         storeInt32(bytes, deadId);
         if (bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0) {
             for (int top = 0; top < 0x80; ++top) {  // the live id's top byte
-                std::uint8_t live[kRecordIdLength] = {bytes[0], bytes[1], bytes[2], static_cast<std::uint8_t>(top)};
+                std::uint8_t live[kRecordIdLength] = {bytes[0], bytes[1], bytes[2],
+                                                      static_cast<std::uint8_t>(top)};
                 const std::int32_t candidate = loadInt32(live);
                 std::uint8_t negated[kRecordIdLength];
                 storeInt32(negated, -candidate);
@@ -215,7 +217,8 @@ private:
                 }
                 std::size_t b = a;
                 while (b < body && mine[b] == other[b]) ++b;
-                for (std::size_t p = a; p < b; ++p) reach[p] = std::max<std::int64_t>(reach[p], static_cast<std::int64_t>(b));
+                for (std::size_t p = a; p < b; ++p)
+                    reach[p] = std::max<std::int64_t>(reach[p], static_cast<std::int64_t>(b));
                 a = b;
             }
         };

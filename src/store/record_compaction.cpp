@@ -38,7 +38,8 @@ public:
         for (chunkFirst_ = 0; chunkFirst_ < records_; chunkFirst_ += chunkRecords_) {
             const std::int64_t count = std::min(chunkRecords_, records_ - chunkFirst_);
             const std::int64_t bytes = count * length_;
-            if (area_.file.readAt(slot(chunkFirst_), chunk_.data(), static_cast<std::size_t>(bytes)) != bytes) {
+            if (area_.file.readAt(slot(chunkFirst_), chunk_.data(), static_cast<std::size_t>(bytes)) !=
+                bytes) {
                 result_.readFailed = true;
                 return result_;
             }
@@ -110,10 +111,10 @@ private:
         std::size_t finishedFrom = 0;  // the group whose final ids are still to be written
         std::size_t finishedCount = 0;
         for (std::size_t start = 0;;) {
-            const std::size_t size =
-                start < total ? static_cast<std::size_t>(std::min<std::int64_t>(
-                                    moves_[start].shift, static_cast<std::int64_t>(total - start)))
-                              : 0;
+            const std::size_t size = start < total
+                                         ? static_cast<std::size_t>(std::min<std::int64_t>(
+                                               moves_[start].shift, static_cast<std::int64_t>(total - start)))
+                                         : 0;
             savedIds_.clear();
             for (std::size_t k = start; k < start + size; ++k) {
                 std::uint8_t* id = moved(k) + kRecordIdOffset;

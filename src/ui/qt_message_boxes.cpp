@@ -12,7 +12,7 @@ namespace {
 // The buttons' texts as a Chinese desktop shows them, whichever Qt translation is installed.
 const std::string kYesText = "\xca\xc7\x28\x26\x59\x29";  // 是(&Y)
 const std::string kNoText = "\xb7\xf1\x28\x26\x4e\x29";   // 否(&N)
-const std::string kOkText = "\xc8\xb7\xb6\xa8";             // 确定
+const std::string kOkText = "\xc8\xb7\xb6\xa8";           // 确定
 
 std::deque<MessageAnswer>& queuedAnswers() {
     static std::deque<MessageAnswer> answers;

@@ -10,10 +10,10 @@ namespace tankora {
 namespace {
 
 using testing::exists;
-using testing::readFileBytes;
 using testing::isFolder;
-using testing::writeFileBytes;
+using testing::readFileBytes;
 using testing::TempHome;
+using testing::writeFileBytes;
 
 // "用户注意.txt" as the file system names it.
 const std::string kNoticeName = "\xe7\x94\xa8\xe6\x88\xb7\xe6\xb3\xa8\xe6\x84\x8f.txt";

@@ -24,7 +24,7 @@ inline void expectInChildWithin(unsigned seconds, const std::function<bool()>& b
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (WIFSIGNALED(status)) {
         ADD_FAILURE() << (WTERMSIG(status) == SIGALRM ? "still waiting after the time limit: it hangs"
-                                                       : "ended by a signal");
+                                                      : "ended by a signal");
     } else {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a check in the child failed (see its output above)";
     }

@@ -13,8 +13,8 @@ namespace {
 
 using testing::exists;
 using testing::readFileBytes;
-using testing::writeFileBytes;
 using testing::TempHome;
+using testing::writeFileBytes;
 
 const std::string kSection = "Tankora";
 const std::string kPlace = "\xce\xbb\xd6\xc3";  // 位置
@@ -77,8 +77,8 @@ TEST_F(SettingsFileTest, AMissingFileGivesTheDefault) {
 }
 
 TEST_F(SettingsFileTest, LongValuesComeBackCutToTheBuffer) {
-    writeFileBytes(path(),
-            "[Tankora]\r\nlong=" + std::string(20000, 'x') + "\r\nat=" + std::string(10239, 'y') + "\r\n");
+    writeFileBytes(path(), "[Tankora]\r\nlong=" + std::string(20000, 'x') +
+                               "\r\nat=" + std::string(10239, 'y') + "\r\n");
     EXPECT_EQ(readSetting(path(), kSection, "long", ""), std::string(10239, 'x'));
     EXPECT_EQ(readSetting(path(), kSection, "at", ""), std::string(10239, 'y'));
     // A two-byte character that would straddle the end is left out whole.

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/in_child.h"
 #include "app/main_window_controller.h"
 #include "app/settings_file.h"
-#include "app/in_child.h"
 #include "app/temp_home.h"
 #include "entry/entry_mode.h"
+#include "log/test_log_file.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
-#include "log/test_log_file.h"
 #include "support/fake_toolkit.h"
 
 namespace tankora {
@@ -31,10 +31,10 @@ using testing::exists;
 using testing::FakeEntryDialog;
 using testing::FakeMainWindow;
 using testing::FakeToolkit;
-using testing::readFileBytes;
 using testing::isFolder;
-using testing::writeFileBytes;
+using testing::readFileBytes;
 using testing::TempHome;
+using testing::writeFileBytes;
 
 const std::string kNoticeName = "\xe7\x94\xa8\xe6\x88\xb7\xe6\xb3\xa8\xe6\x84\x8f.txt";  // 用户注意.txt
 const std::string kPlace = "\xce\xbb\xd6\xc3";                                           // 位置
@@ -220,7 +220,8 @@ TEST_F(StartUpTest, TheReportGoesToTheUsersOwnFolderInTheTemporaryFolder) {
 }
 
 // 数据文件夹无法写入, the start of the box that keeps a log in an unwritable folder.
-const std::string kUnwritableFolderStart = "\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xbc\xd0\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb";
+const std::string kUnwritableFolderStart =
+    "\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xbc\xd0\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb";
 
 // A log of three entries, as bytes.
 std::string logOfThreeEntries() {

@@ -66,9 +66,9 @@ std::vector<std::string> foreignWords(const std::string& text, const std::string
     const std::regex word("[A-Za-z][A-Za-z-]{2,}");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
         const std::string found = it->str();
-        static const std::set<std::string> ours{"tankora-cli", "help",  "log",      "import", "export",
-                                                "list",        "stats", "car",      "mdb",    "yes",    "backups", "restore",
-                                                "man",         "keep",  "not-full", "output"};
+        static const std::set<std::string> ours{
+            "tankora-cli", "help", "log",     "import",  "export", "list", "stats",    "car",
+            "mdb",         "yes",  "backups", "restore", "man",    "keep", "not-full", "output"};
         if (!ours.count(found) && arguments.find(found) == std::string::npos) words.push_back(found);
     }
     return words;

@@ -18,8 +18,8 @@ enum class Command { Add, Modify, Delete };
 struct SyncFaultCase {
     const char* name;
     Command command;
-    int nthSync;       // counted from the command's start
-    bool everyFromNth;  // a disk gone bad, or one failing sync
+    int nthSync;                     // counted from the command's start
+    bool everyFromNth;               // a disk gone bad, or one failing sync
     std::vector<std::string> boxes;  // after the delete question, if any
     int recordsAfter;                // the log held five
     bool dialogClosedByOk;
@@ -63,7 +63,9 @@ TEST_P(SyncFailureTest, TheBoxTellsWhatTheFileHoldsAndNothingIsStoredTwice) {
     refresh();
     selectRow(1);
     const std::string before = log.bytes();
-    toolkit.script = [this](FakeEntryDialog& d, EntryDialogEvents& events) { fillAndPressOkTwice(d, events); };
+    toolkit.script = [this](FakeEntryDialog& d, EntryDialogEvents& events) {
+        fillAndPressOkTwice(d, events);
+    };
     if (c.everyFromNth) {
         faults->failFromNth(FileOp::Sync, c.nthSync);
     } else {
@@ -106,7 +108,8 @@ TEST_P(SyncFailureTest, TheBoxTellsWhatTheFileHoldsAndNothingIsStoredTwice) {
     }
     int typed = 0;
     for (const FuelRecord& r : records) typed += r.odometer == 16000 ? 1 : 0;
-    EXPECT_EQ(typed, c.command == Command::Delete || (c.command == Command::Add && c.recordsAfter == 5) ? 0 : 1)
+    EXPECT_EQ(typed,
+              c.command == Command::Delete || (c.command == Command::Add && c.recordsAfter == 5) ? 0 : 1)
         << "the typed entry is stored once or not at all";
     EXPECT_EQ(rowsOf(window), rowsOfTheFile());
 }
@@ -123,13 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
         SyncFaultCase{"ModifySync", Command::Modify, 1, false, {kSavedWithDiskErrorText}, 5, true},
         SyncFaultCase{"ModifyEverySync", Command::Modify, 1, true, {kSavedWithDiskErrorText}, 5, true},
         SyncFaultCase{"DeleteMarkSync", Command::Delete, 1, false, {kDeletedWithDiskErrorText}, 4, false},
-        SyncFaultCase{"DeletePurgeMoveSync", Command::Delete, 2, false, {kDeletedWithDiskErrorText}, 4, false},
-        SyncFaultCase{"DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{
+            "DeletePurgeMoveSync", Command::Delete, 2, false, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{
+            "DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedWithDiskErrorText}, 4, false},
         // The purge stops before its count; the refresh's open finishes it as a repair
         // and goes on past its own failing syncs.
         SyncFaultCase{"DeleteEverySync", Command::Delete, 1, true, {kDeletedWithDiskErrorText}, 4, false},
-        SyncFaultCase{"DeleteEverySyncFromThePurge", Command::Delete, 2, true, {kDeletedWithDiskErrorText}, 4, false},
-        SyncFaultCase{"DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedWithDiskErrorText}, 4, false}),
+        SyncFaultCase{
+            "DeleteEverySyncFromThePurge", Command::Delete, 2, true, {kDeletedWithDiskErrorText}, 4, false},
+        SyncFaultCase{
+            "DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedWithDiskErrorText}, 4, false}),
     [](const ::testing::TestParamInfo<SyncFaultCase>& info) { return std::string(info.param.name); });
 
 // A cut that fails after the count was lowered: the entry is out of the log all the same.

@@ -55,8 +55,8 @@ TEST(ImportFormats, FuelioBackupInMilesAndUsGallonsFromTheVehicleRow) {
     EXPECT_EQ(p.found, 4);  // the Costs section is not read
     ASSERT_EQ(p.rejected.size(), 1u);
     EXPECT_EQ(p.rejected[0].line, 9);
-    EXPECT_EQ(p.rejected[0].reason, std::string(kBadOdometer) + std::string(kOpenBracket) + "ten" +
-                                        std::string(kCloseBracket));
+    EXPECT_EQ(p.rejected[0].reason,
+              std::string(kBadOdometer) + std::string(kOpenBracket) + "ten" + std::string(kCloseBracket));
     EXPECT_EQ(p.missedFills, 1);
     // miles x 1.609344 to 1 place; gallons x 3.785411784 to 2; a per-gallon price / the
     // factor to 3.

@@ -86,9 +86,11 @@ TEST(ImportDates, OrderIsGuessedFromTheCells) {
 }
 
 TEST(ImportFlags, TheWordsOfEachSource) {
-    for (const std::string& yes : {std::string("1"), std::string("True"), std::string("Y"), testing::gbk("是")})
+    for (const std::string& yes :
+         {std::string("1"), std::string("True"), std::string("Y"), testing::gbk("是")})
         EXPECT_EQ(readFlag(yes), true) << yes;
-    for (const std::string& no : {std::string("0"), std::string("false"), std::string("n"), testing::gbk("否")})
+    for (const std::string& no :
+         {std::string("0"), std::string("false"), std::string("n"), testing::gbk("否")})
         EXPECT_EQ(readFlag(no), false) << no;
     EXPECT_EQ(readFlag("maybe"), std::nullopt);
 }

@@ -208,11 +208,11 @@ TEST(LogImport, AppendsAfterTheLogsEntriesWithSerialsAndAKeptCopyFirst) {
 
     // Again: everything is a duplicate, nothing is written and no copy is made.
     bool copied = false;
-    const ImportOutcome again = importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
-                                              [&](const std::string&) {
-                                                  copied = true;
-                                                  return KeptCopy{true, "x"};
-                                              });
+    const ImportOutcome again =
+        importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {}, [&](const std::string&) {
+            copied = true;
+            return KeptCopy{true, "x"};
+        });
     EXPECT_EQ(again.result, ImportResult::NothingToWrite);
     EXPECT_FALSE(copied);
     EXPECT_EQ(entriesOf(path).size(), 5u);
@@ -259,8 +259,8 @@ TEST(LogImport, AFailurePartWayLeavesTheLogExactlyAsItWas) {
 TEST(LogImport, AMissingLogIsNotCreated) {
     TempFolder folder;
     FuelLogStore store;
-    const ImportOutcome outcome = importIntoLog(folder.file("none.mdb"), store, "x", {},
-                                                [](const std::string&) { return KeptCopy{}; });
+    const ImportOutcome outcome =
+        importIntoLog(folder.file("none.mdb"), store, "x", {}, [](const std::string&) { return KeptCopy{}; });
     EXPECT_EQ(outcome.result, ImportResult::OpenFailed);
 }
 

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "reliability/log_records.h"
 #include "store/fuel_log_store.h"
@@ -47,8 +47,9 @@ enum class Stopped { Finished, AtTheWrite, Otherwise };
 class PurgeRepairCrash : public ::testing::Test {
 protected:
     static std::string memoryFolder() {
-        std::string pattern = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                              "tankora-crash-XXXXXX";
+        std::string pattern =
+            (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+            "tankora-crash-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         return pattern;
     }
@@ -73,7 +74,8 @@ protected:
             ::_exit(0);
         }
         int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Stopped::Otherwise;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return Stopped::Otherwise;
         if (WEXITSTATUS(status) == 0) return Stopped::Finished;
         return WEXITSTATUS(status) == FaultPlan::kStopExitCode ? Stopped::AtTheWrite : Stopped::Otherwise;
     }
@@ -167,8 +169,8 @@ TEST_F(PurgeRepairCrash, NoEntryLostOrListedTwiceAndEachRowDeletesItsEntry) {
         }
         for (const std::size_t purgeCut : kPurgeWriteCuts) {
             for (int purgeWrite = 1;; ++purgeWrite) {
-                SCOPED_TRACE(::testing::Message() << "purge stopped at write " << purgeWrite << ", " << purgeCut
-                                                  << " bytes of it");
+                SCOPED_TRACE(::testing::Message() << "purge stopped at write " << purgeWrite << ", "
+                                                  << purgeCut << " bytes of it");
                 put(marked);
                 const Stopped purgeStop = runStopped(purgeWrite, purgeCut, purge);
                 ASSERT_NE(purgeStop, Stopped::Otherwise);
@@ -202,8 +204,8 @@ TEST_F(PurgeRepairCrash, NoEntryLostOrListedTwiceAndEachRowDeletesItsEntry) {
     RecordProperty("purgeStops", purgeStops);
     RecordProperty("repairStops", repairStops);
     RecordProperty("entriesLost", entriesLost);
-    std::printf("purge stops %d, repair stops %d, distinct logs after them %zu, entries lost %d\n", purgeStops,
-                repairStops, finalLogs.size(), entriesLost);
+    std::printf("purge stops %d, repair stops %d, distinct logs after them %zu, entries lost %d\n",
+                purgeStops, repairStops, finalLogs.size(), entriesLost);
 }
 
 }  // namespace

@@ -37,36 +37,52 @@ TEST(FullToFullIntervals, HandComputedTable) {
     const std::vector<IntervalCase> cases = {
         {"empty", {}, {}, std::nullopt, std::nullopt, std::nullopt},
         {"one entry", {full(1000, 40)}, {}, std::nullopt, std::nullopt, std::nullopt},
-        {"only partial fills", {partial(1000, 10), partial(1300, 20), partial(1700, 30)}, {}, std::nullopt,
-         std::nullopt, std::nullopt},
+        {"only partial fills",
+         {partial(1000, 10), partial(1300, 20), partial(1700, 30)},
+         {},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
         {"two full fills", {full(1000, 40), full(1500, 40)}, {{0, 1, 40, 500, true, 8}}, 8, 8, 8},
         // The partials' litres join the interval their next full fill closes.
         {"partials between full fills",
          {full(1000, 40), partial(1200, 10), partial(1400, 15), full(1500, 20)},
          {{0, 3, 45, 500, true, 9}},
-         9, 9, 9},
+         9,
+         9,
+         9},
         // Before the first full fill and after the last, partials belong to no interval.
         {"partials at both ends",
          {partial(900, 5), full(1000, 40), partial(1200, 10), full(1500, 30), partial(1600, 8)},
          {{1, 3, 40, 500, true, 8}},
-         8, 8, 8},
+         8,
+         8,
+         8},
         {"zero distance",
          {full(1000, 40), full(1000, 5), full(1500, 40)},
          {{0, 1, 5, 0, false, 0}, {1, 2, 40, 500, true, 8}},
-         8, 8, 8},
+         8,
+         8,
+         8},
         {"backward reading",
          {full(1000, 40), full(900, 30), full(1400, 40)},
          {{0, 1, 30, -100, false, 0}, {1, 2, 40, 500, true, 8}},
-         8, 8, 8},
+         8,
+         8,
+         8},
         // 60 L over 1100 km, not the mean of 10 and 5.
         {"average of sums",
          {full(0, 30), full(100, 10), full(1100, 50)},
          {{0, 1, 10, 100, true, 10}, {1, 2, 50, 1000, true, 5}},
-         60.0 / 1100 * 100, 5, 10},
+         60.0 / 1100 * 100,
+         5,
+         10},
         {"the first entry opens an interval",
          {full(1000, 40), full(1500, 40), partial(1700, 10), partial(1800, 5), full(2000, 25)},
          {{0, 1, 40, 500, true, 8}, {1, 4, 40, 500, true, 8}},
-         8, 8, 8},
+         8,
+         8,
+         8},
     };
     for (const IntervalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,10 +105,16 @@ TEST(FullToFullIntervals, HandComputedTable) {
         EXPECT_EQ(s.validIntervals, valid);
         EXPECT_EQ(s.invalidIntervals, c.intervals.size() - valid);
         ASSERT_EQ(s.averageConsumption.has_value(), c.average.has_value());
-        if (c.average) { EXPECT_DOUBLE_EQ(*s.averageConsumption, *c.average); }
+        if (c.average) {
+            EXPECT_DOUBLE_EQ(*s.averageConsumption, *c.average);
+        }
         ASSERT_EQ(bestConsumption(s).has_value(), c.best.has_value());
-        if (c.best) { EXPECT_DOUBLE_EQ(*bestConsumption(s), *c.best); }
-        if (c.worst) { EXPECT_DOUBLE_EQ(*worstConsumption(s), *c.worst); }
+        if (c.best) {
+            EXPECT_DOUBLE_EQ(*bestConsumption(s), *c.best);
+        }
+        if (c.worst) {
+            EXPECT_DOUBLE_EQ(*worstConsumption(s), *c.worst);
+        }
     }
 }
 
@@ -114,7 +136,9 @@ void expectPeriods(const std::vector<PeriodFigures>& got, const std::vector<Expe
         EXPECT_DOUBLE_EQ(got[k].amount, want[k].amount);
         EXPECT_DOUBLE_EQ(got[k].distance, want[k].distance);
         ASSERT_EQ(got[k].averagePrice.has_value(), want[k].price.has_value());
-        if (want[k].price) { EXPECT_DOUBLE_EQ(*got[k].averagePrice, *want[k].price); }
+        if (want[k].price) {
+            EXPECT_DOUBLE_EQ(*got[k].averagePrice, *want[k].price);
+        }
     }
 }
 
@@ -141,9 +165,9 @@ TEST(MonthsAndYears, AcrossTheTurnOfTheYear) {
 
 TEST(MonthsAndYears, MonthsFollowTheDatesAndIntervalsTheStoredOrder) {
     // The same four fills stored out of date order, the last one a partial fill.
-    const std::vector<FuelRecord> entries = {full(1800, 35, kJan05_2025, 280), full(1000, 40, kDec20_2024, 300),
-                                             full(2300, 40, kJan20_2025, 330),
-                                             partial(1400, 30, kDec28_2024, 240)};
+    const std::vector<FuelRecord> entries = {
+        full(1800, 35, kJan05_2025, 280), full(1000, 40, kDec20_2024, 300), full(2300, 40, kJan20_2025, 330),
+        partial(1400, 30, kDec28_2024, 240)};
     const FuelStatistics s = computeFuelStatistics(entries, kToday);
     EXPECT_TRUE(s.datesOutOfOrder);
     expectPeriods(s.months, kTurnOfTheYearMonths);
@@ -164,8 +188,8 @@ TEST(MonthsAndYears, MonthsFollowTheDatesAndIntervalsTheStoredOrder) {
 }
 
 TEST(MonthsAndYears, EntriesOnOneDayKeepTheirStoredOrder) {
-    const std::vector<FuelRecord> entries = {full(1000, 40, kDec20_2024, 300), full(1200, 10, kDec20_2024, 80),
-                                             full(1100, 10, kDec20_2024, 80)};
+    const std::vector<FuelRecord> entries = {
+        full(1000, 40, kDec20_2024, 300), full(1200, 10, kDec20_2024, 80), full(1100, 10, kDec20_2024, 80)};
     const FuelStatistics s = computeFuelStatistics(entries, kToday);
     ASSERT_EQ(s.months.size(), 1u);
     // Steps +200 then -100: the backward reading shows in the month's distance.
@@ -197,7 +221,9 @@ TEST(LastTwelveMonths, EndWithTheMonthOfToday) {
         EXPECT_DOUBLE_EQ(r.distance, c.distance);
         EXPECT_DOUBLE_EQ(r.litres, c.litres);
         ASSERT_EQ(r.costPer100Km.has_value(), c.costPer100Km.has_value());
-        if (c.costPer100Km) { EXPECT_DOUBLE_EQ(*r.costPer100Km, *c.costPer100Km); }
+        if (c.costPer100Km) {
+            EXPECT_DOUBLE_EQ(*r.costPer100Km, *c.costPer100Km);
+        }
     }
 }
 
@@ -238,7 +264,9 @@ TEST(EdgeCases, NoFigureIsEverNaNOrInfinite) {
         EXPECT_TRUE(finiteOrAbsent(s.averagePrice));
         for (const FullToFullInterval& i : s.intervals) {
             EXPECT_TRUE(finite(i.litres) && finite(i.distance) && finite(i.consumption));
-            if (i.valid) { EXPECT_GT(i.distance, 0); }
+            if (i.valid) {
+                EXPECT_GT(i.distance, 0);
+            }
         }
         for (const auto* periods : {&s.months, &s.years}) {
             for (const PeriodFigures& p : *periods) {
@@ -255,7 +283,8 @@ TEST(EdgeCases, NoFigureIsEverNaNOrInfinite) {
 TEST(EdgeCases, UnusableValuesCountAsAbsent) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // The NaN litres spoil the interval they fall in; the next one stands.
-    const std::vector<FuelRecord> entries = {full(1000, 40, kDec20_2024, 300), full(1500, nan, kDec20_2024, 300),
+    const std::vector<FuelRecord> entries = {full(1000, 40, kDec20_2024, 300),
+                                             full(1500, nan, kDec20_2024, 300),
                                              full(2000, 40, kDec20_2024, 300)};
     const FuelStatistics s = computeFuelStatistics(entries, kToday);
     ASSERT_EQ(s.intervals.size(), 2u);

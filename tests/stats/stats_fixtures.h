@@ -23,8 +23,8 @@ inline FuelRecord partial(double odometer, double litres, double date = kDec20_2
 
 // Four fills across the turn of the year, in date order.
 inline std::vector<FuelRecord> turnOfTheYear() {
-    return {full(1000, 40, kDec20_2024, 300), full(1400, 30, kDec28_2024, 240), full(1800, 35, kJan05_2025, 280),
-            full(2300, 40, kJan20_2025, 330)};
+    return {full(1000, 40, kDec20_2024, 300), full(1400, 30, kDec28_2024, 240),
+            full(1800, 35, kJan05_2025, 280), full(2300, 40, kJan20_2025, 330)};
 }
 
 }  // namespace tankora::testing

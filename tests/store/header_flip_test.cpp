@@ -22,10 +22,8 @@ struct FlipTarget {
 };
 
 std::vector<FlipTarget> flipTargets() {
-    std::vector<FlipTarget> targets = {{"storedRecords", 0x10},
-                                       {"nextRecordId", 0x14},
-                                       {"recordLength", 0x18},
-                                       {"fieldCount", 0x70}};
+    std::vector<FlipTarget> targets = {
+        {"storedRecords", 0x10}, {"nextRecordId", 0x14}, {"recordLength", 0x18}, {"fieldCount", 0x70}};
     for (int field = 0; field < kLogFieldCount; ++field) {
         const std::size_t entry = 0x74 + 72 * static_cast<std::size_t>(field);
         const std::string n = std::to_string(field + 1);

@@ -12,9 +12,9 @@ namespace {
 using test::int32At;
 
 std::vector<OptionalFieldValue> entryValues(double odometer) {
-    return {FieldValue::ofInteger(0),       FieldValue::ofDateTime(45000.5), FieldValue::ofReal(odometer),
-            FieldValue::ofReal(0),          FieldValue::ofReal(30),          FieldValue::ofText("95"),
-            FieldValue::ofReal(240),        FieldValue::ofLogical(true),     FieldValue::ofReal(0),
+    return {FieldValue::ofInteger(0), FieldValue::ofDateTime(45000.5), FieldValue::ofReal(odometer),
+            FieldValue::ofReal(0),    FieldValue::ofReal(30),          FieldValue::ofText("95"),
+            FieldValue::ofReal(240),  FieldValue::ofLogical(true),     FieldValue::ofReal(0),
             FieldValue::ofReal(8)};
 }
 

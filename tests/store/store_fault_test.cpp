@@ -39,11 +39,11 @@ const std::int64_t kSlot4 = 836 + 3 * 85;
 TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
     openWith(test::logWithRecords(3));
     ASSERT_TRUE(store.addRecord({FieldValue::ofReal(4)}));
-    EXPECT_EQ(
-        changesOf(*plan),
-        (std::vector<Change>{
-            {FileOp::Write, kSlot4, 85}, {FileOp::Sync, 0, 0}, {FileOp::Write, 20, 4}, {FileOp::Write, 16, 4},
-            {FileOp::Sync, 0, 0}}))
+    EXPECT_EQ(changesOf(*plan), (std::vector<Change>{{FileOp::Write, kSlot4, 85},
+                                                     {FileOp::Sync, 0, 0},
+                                                     {FileOp::Write, 20, 4},
+                                                     {FileOp::Write, 16, 4},
+                                                     {FileOp::Sync, 0, 0}}))
         << "the record is on disk before the count that makes it part of the log";
 
     plan->clearJournal();
@@ -55,7 +55,8 @@ TEST_F(StoreFaults, EachChangeReachesTheDiskBeforeSuccessIsReported) {
     plan->clearJournal();
     ASSERT_TRUE(store.deleteRecord());
     EXPECT_EQ(changesOf(*plan),
-              (std::vector<Change>{{FileOp::Write, kRecord3 + 3, 1}, {FileOp::Write, kRecord3, 3}, {FileOp::Sync, 0, 0}}))
+              (std::vector<Change>{
+                  {FileOp::Write, kRecord3 + 3, 1}, {FileOp::Write, kRecord3, 3}, {FileOp::Sync, 0, 0}}))
         << "the sign byte first: a cut mark leaves the record dead, never with another live id";
 
     plan->clearJournal();

@@ -12,7 +12,6 @@ namespace {
 using test::idsIn;
 using test::int32At;
 
-
 std::string withMarked(std::string image, std::initializer_list<int> recordNumbers) {
     for (int n : recordNumbers) test::putInt32(image, test::recordAt(n - 1), -n);
     return image;

@@ -222,10 +222,11 @@ TEST_F(EntryDialogTest, TabGoesTopToBottomThenToTheButtons) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << focusedControl();
     }
-    const QStringList expected = {
-        QStringLiteral("日期框1"), QStringLiteral("编辑框2"), QStringLiteral("组合框1"), QStringLiteral("编辑框4"),
-        QStringLiteral("编辑框6"), QStringLiteral("编辑框5"), QStringLiteral("组合框2"), QStringLiteral("按钮1"),
-        QStringLiteral("按钮2"),   QStringLiteral("日期框1")};
+    const QStringList expected = {QStringLiteral("日期框1"), QStringLiteral("编辑框2"),
+                                  QStringLiteral("组合框1"), QStringLiteral("编辑框4"),
+                                  QStringLiteral("编辑框6"), QStringLiteral("编辑框5"),
+                                  QStringLiteral("组合框2"), QStringLiteral("按钮1"),
+                                  QStringLiteral("按钮2"),   QStringLiteral("日期框1")};
     EXPECT_EQ(visited, expected);
     // And back: from the odometer to the date, and from the date round to Cancel.
     control("编辑框2")->setFocus();
@@ -252,9 +253,9 @@ TEST_F(EntryDialogTest, ReturnOnAFocusedButtonClicksIt) {
 
 TEST_F(EntryDialogTest, EveryControlIsNamedByTheLabelBesideIt) {
     const std::pair<const char*, const char*> names[] = {
-        {"日期框1", "日期"}, {"编辑框2", "里程表读数"}, {"组合框1", "燃油类型"}, {"编辑框4", "单价"},
-        {"编辑框6", "金额"}, {"编辑框5", "加油量"},     {"组合框2", "是否加满"}, {"按钮1", "确定"},
-        {"按钮2", "取消"},
+        {"日期框1", "日期"},     {"编辑框2", "里程表读数"}, {"组合框1", "燃油类型"},
+        {"编辑框4", "单价"},     {"编辑框6", "金额"},       {"编辑框5", "加油量"},
+        {"组合框2", "是否加满"}, {"按钮1", "确定"},         {"按钮2", "取消"},
     };
     for (const auto& [name, accessible] : names) {
         QWidget* widget = control(name);
