@@ -19,6 +19,7 @@
 #include "app/main_window_controller.h"
 #include "app/program_arguments.h"
 #include "entry/entry_mode.h"
+#include "log/kept_copies_source.h"
 #include "log/log_refresh.h"
 #include "stats/statistics_entries.h"
 #include "store/fatal_error.h"
@@ -169,9 +170,9 @@ int main(int argc, char** argv) {
         statisticsWindow->raise();
         statisticsWindow->activateWindow();
     });
-    tankora::addBackupsCommand(mainWindow, appState->databasePath, [&] {
-        tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit);
-    });
+    tankora::addBackupsCommand(
+        mainWindow, [&] { return tankora::keptCopiesOf(appState->databasePath); },
+        [&] { tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit); });
     mainWindow.open();
     return application.exec();
 }

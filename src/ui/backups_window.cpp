@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "exchange/log_export.h"
-#include "store/log_restore.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_main_window.h"
 
@@ -29,31 +28,35 @@ const QStringList kCaptions = {QStringLiteral("时间"), QStringLiteral("种类"
                                QStringLiteral("最后记录日期")};
 constexpr int kDateLength = 10;  // "2024-03-07" of "2024-03-07 13:05:09"
 
-QString failureText(const RestoreOutcome& outcome) {
-    switch (outcome.failure) {
-        case RestoreFailure::None:
+QString failureText(const RestoreReport& report) {
+    switch (report.result) {
+        case RestoreResult::Restored:
             return {};
-        case RestoreFailure::CopyNotALog:
+        case RestoreResult::CopyNotALog:
             return QStringLiteral("这个副本不是可读取的记录本，没有恢复。");
-        case RestoreFailure::SameFile:
+        case RestoreResult::SameFile:
             return QStringLiteral("所选文件就是记录本本身，无需恢复。");
-        case RestoreFailure::LogMissing:
+        case RestoreResult::LogMissing:
             return QStringLiteral("记录本不存在或无法打开，没有恢复。");
-        case RestoreFailure::Locked:
+        case RestoreResult::Locked:
             return QStringLiteral("另一个程序正在使用记录本，请稍后再试。没有恢复。");
-        case RestoreFailure::CopyNotKept:
-            return outcome.copyFailure == KeptCopyFailure::BackupsNotAFolder
-                       ? QStringLiteral("无法先保存记录本的副本，没有恢复：backups 是一个文件，不是文件夹。")
-                       : QStringLiteral("无法先保存记录本的副本，没有恢复。请检查磁盘空间和文件夹权限。");
-        case RestoreFailure::JournalFailed:
+        case RestoreResult::BackupsNotAFolder:
+            return QStringLiteral("无法先保存记录本的副本，没有恢复：backups 是一个文件，不是文件夹。");
+        case RestoreResult::CopyNotKept:
+            return QStringLiteral("无法先保存记录本的副本，没有恢复。请检查磁盘空间和文件夹权限。");
+        case RestoreResult::JournalFailed:
             return QStringLiteral("无法写入恢复所需的文件，没有恢复。请检查磁盘空间和文件夹权限。");
-        case RestoreFailure::WriteFailed:
+        case RestoreResult::StoppedPartWay:
             return QStringLiteral(
                        "写入记录本时出错，恢复没有完成；下次打开记录本时会自动完成恢复。\n"
                        "恢复前的记录本保存在：") +
-                   pathToQString(outcome.beforeRestoreCopy);
+                   pathToQString(report.beforeRestoreCopy);
     }
     return {};
+}
+
+QString entriesText(std::optional<std::int32_t> entries) {
+    return entries ? QStringLiteral("%1 条记录").arg(*entries) : kUnreadable;
 }
 
 QTableWidgetItem* cell(const QString& text) {
@@ -64,8 +67,8 @@ QTableWidgetItem* cell(const QString& text) {
 
 }  // namespace
 
-BackupsWindow::BackupsWindow(std::string logPath, std::function<void()> restored, QWidget* parent)
-    : QDialog(parent), logPath_(std::move(logPath)), restored_(std::move(restored)) {
+BackupsWindow::BackupsWindow(KeptCopiesSource copies, std::function<void()> restored, QWidget* parent)
+    : QDialog(parent), source_(std::move(copies)), restored_(std::move(restored)) {
     setWindowTitle(kTitle);
     ask_ = [this](const QString& question) {
         return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No,
@@ -109,19 +112,19 @@ BackupsWindow::BackupsWindow(std::string logPath, std::function<void()> restored
 }
 
 void BackupsWindow::reload() {
-    copies_ = listKeptCopies(logPath_);
-    notice_->setText(copies_.empty() ? kNoCopies : kFolderLine + pathToQString(keptCopiesFolder(logPath_)));
+    copies_ = source_.list();
+    notice_->setText(copies_.empty() ? kNoCopies : kFolderLine + pathToQString(source_.folder));
     table_->clearContents();
     table_->setRowCount(static_cast<int>(copies_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
-        const KeptCopyInfo& copy = copies_[static_cast<std::size_t>(row)];
-        QString entries = copy.readable ? QString::number(copy.entries) : kUnreadable;
-        if (copy.readable && copy.needsRepair) entries += kNeedsRepair;
+        const KeptCopyRow& copy = copies_[static_cast<std::size_t>(row)];
+        QString entries = copy.entries ? QString::number(*copy.entries) : kUnreadable;
+        if (copy.entries && copy.needsRepair) entries += kNeedsRepair;
         const QString lastDate =
             copy.lastEntryDate ? QString::fromStdString(exportDateText(*copy.lastEntryDate)).left(kDateLength)
                                : QString();
         table_->setItem(row, 0, cell(QString::fromStdString(copy.time)));
-        table_->setItem(row, 1, cell(toQString(keptCopyKindName(copy.tag))));
+        table_->setItem(row, 1, cell(toQString(copy.kind)));
         table_->setItem(row, 2, cell(entries));
         table_->setItem(row, 3, cell(lastDate));
         table_->item(row, 0)->setToolTip(pathToQString(copy.path));
@@ -133,7 +136,7 @@ void BackupsWindow::reload() {
 void BackupsWindow::updateButtons() {
     const int row = table_->currentRow();
     const bool readable = row >= 0 && row < static_cast<int>(copies_.size()) &&
-                          copies_[static_cast<std::size_t>(row)].readable &&
+                          copies_[static_cast<std::size_t>(row)].entries &&
                           !table_->selectedItems().isEmpty();
     restoreButton_->setEnabled(readable);
 }
@@ -141,25 +144,21 @@ void BackupsWindow::updateButtons() {
 void BackupsWindow::restoreSelected() {
     const int row = table_->currentRow();
     if (row < 0 || row >= static_cast<int>(copies_.size())) return;
-    const KeptCopyInfo copy = copies_[static_cast<std::size_t>(row)];
-    if (!copy.readable) return;
-    const KeptCopyInfo now = describeLogFile(logPath_);
-    const QString question =
-        QStringLiteral(
-            "用 %1 的%2副本（%3 条记录）替换当前记录本（%4）？\n"
-            "当前记录本会先保存为恢复前副本。")
-            .arg(QString::fromStdString(copy.time), toQString(keptCopyKindName(copy.tag)))
-            .arg(copy.entries)
-            .arg(now.readable ? QStringLiteral("%1 条记录").arg(now.entries) : kUnreadable);
+    const KeptCopyRow copy = copies_[static_cast<std::size_t>(row)];
+    if (!copy.entries) return;
+    const QString question = QStringLiteral(
+                                 "用 %1 的%2副本（%3）替换当前记录本（%4）？\n"
+                                 "当前记录本会先保存为恢复前副本。")
+                                 .arg(QString::fromStdString(copy.time), toQString(copy.kind),
+                                      entriesText(copy.entries), entriesText(source_.logEntries()));
     if (!ask_(question)) return;
-    const RestoreOutcome outcome = restoreKeptCopy(logPath_, copy.path);
-    // Done, or stopped part-way with the journal in place: the log reads as restored either way.
-    if ((outcome.done() || outcome.failure == RestoreFailure::WriteFailed) && restored_) restored_();
+    const RestoreReport report = source_.restore(copy.path);
+    if (report.logChanged() && restored_) restored_();
     reload();
-    if (!outcome.done()) return tell_(failureText(outcome), true);
-    tell_(QStringLiteral("已恢复：记录本现有 %1 条记录。\n恢复前的记录本保存在：")
-                  .arg(describeLogFile(logPath_).entries) +
-              pathToQString(outcome.beforeRestoreCopy),
+    if (report.result != RestoreResult::Restored) return tell_(failureText(report), true);
+    tell_(QStringLiteral("已恢复：记录本现有 %1。\n恢复前的记录本保存在：")
+                  .arg(entriesText(source_.logEntries())) +
+              pathToQString(report.beforeRestoreCopy),
           false);
 }
 
@@ -167,13 +166,12 @@ void BackupsWindow::restoreSelected() {
 
 namespace tankora {
 
-void addBackupsCommand(QtMainWindow& window, const std::string& databasePath,
+void addBackupsCommand(QtMainWindow& window, std::function<KeptCopiesSource()> copies,
                        std::function<void()> refreshList) {
-    window.addListCommand(QStringLiteral("备份与恢复…"), QKeySequence(),
-                          [&window, &databasePath, refreshList] {
-                              BackupsWindow backups(databasePath, refreshList, &window);
-                              backups.exec();
-                          });
+    window.addListCommand(QStringLiteral("备份与恢复…"), QKeySequence(), [&window, copies, refreshList] {
+        BackupsWindow backups(copies(), refreshList, &window);
+        backups.exec();
+    });
 }
 
 }  // namespace tankora

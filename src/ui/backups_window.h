@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/kept_copy_list.h"
+#include "log/kept_copies_source.h"
 
 class QLabel;
 class QPushButton;
@@ -21,9 +21,8 @@ class BackupsWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // `logPath` is file-system bytes; `restored` runs after a copy became the log (the main
-    // list refreshes there).
-    BackupsWindow(std::string logPath, std::function<void()> restored, QWidget* parent = nullptr);
+    // `restored` runs after a copy became the log (the main list refreshes there).
+    BackupsWindow(KeptCopiesSource copies, std::function<void()> restored, QWidget* parent = nullptr);
 
     // Lists the copies again, reading each read-only.
     void reload();
@@ -37,26 +36,26 @@ public:
 
     QTableWidget* table() const { return table_; }
     QPushButton* restoreButton() const { return restoreButton_; }
-    const std::vector<KeptCopyInfo>& copies() const { return copies_; }
+    const std::vector<KeptCopyRow>& copies() const { return copies_; }
 
 private:
     void updateButtons();
 
-    std::string logPath_;
+    KeptCopiesSource source_;
     std::function<void()> restored_;
     std::function<bool(const QString&)> ask_;
     std::function<void(const QString&, bool)> tell_;
-    std::vector<KeptCopyInfo> copies_;
+    std::vector<KeptCopyRow> copies_;
     QTableWidget* table_ = nullptr;
     QLabel* notice_ = nullptr;
     QPushButton* restoreButton_ = nullptr;
     QPushButton* recoverButton_ = nullptr;
 };
 
-// 备份与恢复… in the list's context menu: the window above, modal; `refreshList` rebuilds
-// the main list after a restore. `databasePath` is read when the window opens (the log is
-// found only once the main window opens), so it must outlive the main window.
-void addBackupsCommand(QtMainWindow& window, const std::string& databasePath,
+// 备份与恢复… in the list's context menu: the window above, modal, over the copies
+// `copies` gives when it opens (the log is found only once the main window opens);
+// `refreshList` rebuilds the main list after a restore.
+void addBackupsCommand(QtMainWindow& window, std::function<KeptCopiesSource()> copies,
                        std::function<void()> refreshList);
 
 }  // namespace tankora

@@ -25,7 +25,7 @@ TEST(BackupsWindowTest, ListsTheCopiesAndRestoresTheChosenOneAfterAsking) {
     writeFileBytes((dir.path() / "backups" / "car-20260102-080910-123-daily.mdb").string(), "cut short");
 
     int refreshed = 0;
-    BackupsWindow window(log, [&] { ++refreshed; });
+    BackupsWindow window(keptCopiesOf(log), [&] { ++refreshed; });
     QStringList questions;
     bool answer = false;
     window.setAsk([&](const QString& question) {
