@@ -48,28 +48,7 @@ namespace {
 
 constexpr int kClientWidth = 698;  // the main window's client area
 constexpr int kClientHeight = 482;
-constexpr double kPaintPatienceSeconds = 30.0;
 const char* const kChildFlag = "--startup-child";
-
-// Handles events until `window` has had its first paint event (the whole frame is
-// painted in the same pass).
-void waitForFirstPaint(QWidget& window) {
-    struct Watch : QObject {
-        bool painted = false;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) painted = true;
-            return false;
-        }
-    } watch;
-    window.installEventFilter(&watch);
-    const double start = wallSeconds();
-    while (!watch.painted) {
-        QApplication::processEvents();
-        if (wallSeconds() - start > kPaintPatienceSeconds)
-            throw std::runtime_error("the window was never painted");
-    }
-    window.removeEventFilter(&watch);
-}
 
 // The data folder's log as the program finds it under `home`: a copy of `log`, or, when
 // `log` is empty, none (the program starts for the first time and writes the template).
@@ -113,7 +92,7 @@ void showBareWindow(QWidget& window) {
     window.resize(kClientWidth, kClientHeight);
     window.setWindowTitle(QStringLiteral("Tankora v3.0"));
     window.show();
-    waitForFirstPaint(window);
+    waitForPaint(window);
 }
 
 void BM_OpenMainWindow(benchmark::State& state) {
@@ -131,7 +110,7 @@ void BM_OpenMainWindow(benchmark::State& state) {
         double start = wallSeconds();
         {
             auto program = std::make_unique<ProgramWindow>(environment);
-            waitForFirstPaint(program->window);
+            waitForPaint(program->window);
             const double spent = wallSeconds() - start;
             programSeconds += spent;
             state.SetIterationTime(spent);
@@ -291,7 +270,7 @@ int runChild(const std::string& mode, int argc, char** argv) {
     QWidget bare;
     if (mode == "program") {
         program = std::make_unique<ProgramWindow>(processEnvironment());
-        waitForFirstPaint(program->window);
+        waitForPaint(program->window);
     } else {
         if (mode == "text") addChineseLine(bare);
         showBareWindow(bare);

@@ -45,26 +45,6 @@
 namespace tankora::bench {
 namespace {
 
-constexpr double kPaintPatienceSeconds = 30.0;
-
-// Handles events until `widget` has been painted.
-void waitForPaint(QWidget& widget) {
-    struct Watch : QObject {
-        bool painted = false;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) painted = true;
-            return false;
-        }
-    } watch;
-    widget.installEventFilter(&watch);
-    const double start = wallSeconds();
-    while (!watch.painted) {
-        QApplication::processEvents();
-        if (wallSeconds() - start > kPaintPatienceSeconds) throw std::runtime_error("never painted");
-    }
-    widget.removeEventFilter(&watch);
-}
-
 void reportPairs(benchmark::State& state, const std::vector<double>& actionMs,
                  const std::vector<double>& bareMs, const std::vector<double>& ratios) {
     state.SetLabel(QGuiApplication::platformName().toStdString());
