@@ -3,9 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string_view>
 
 #include "log/log_refresh.h"
 
@@ -40,14 +37,6 @@ FileStamp fileStampOf(const std::string& path) {
     return stamp;
 }
 
-std::optional<std::uint64_t> fileDigestOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
-    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(bytes));
-}
-
 LogFollower::LogFollower(FuelLogStore& store, WatchedFile& watchedFile)
     : store_(store), watchedFile_(watchedFile) {}
 
@@ -68,12 +57,7 @@ void LogFollower::runOwnCommand(const std::function<void()>& command) {
     if (after != before) remember(after);
 }
 
-void LogFollower::remember(const FileStamp& stamp) {
-    shown_ = stamp;
-    shownDigest_ = fileDigestOf(databasePath_);
-    // Changed while it was read: the digest may hold a change the list does not show.
-    if (fileStampOf(databasePath_) != stamp) shownDigest_.reset();
-}
+void LogFollower::remember(const FileStamp& stamp) { shown_ = stamp; }
 
 void LogFollower::fileChanged() {
     if (window_ == nullptr) return;
@@ -81,15 +65,6 @@ void LogFollower::fileChanged() {
     // Our own writes, and a folder notice about another file, leave the stamp as shown. A
     // log that is gone for now comes back with a notice of its folder.
     if (now == shown_ || !now.exists) {
-        busyRetries_ = 0;
-        return;
-    }
-    // Written but not changed: another window's refresh rewrites the serials it finds.
-    // Refreshing for that would write them here too, and the two windows would go on
-    // answering each other.
-    const std::optional<std::uint64_t> digest = fileDigestOf(databasePath_);
-    if (digest && digest == shownDigest_ && fileStampOf(databasePath_) == now) {
-        shown_ = now;
         busyRetries_ = 0;
         return;
     }
@@ -103,7 +78,8 @@ void LogFollower::fileChanged() {
     }
     busyRetries_ = 0;
     ++refreshes_;
-    // The refresh renumbers the serials; what it wrote is ours and already shown.
+    // A refresh writes only serials that were wrong; what it wrote is ours and shown. Two
+    // windows therefore never answer each other: a refresh of a log in order writes nothing.
     remember(fileStampOf(databasePath_));
     // The user's place in the list stays where it was, within the rows there are now.
     if (selectedRow >= 0) list.selectRow(std::min(selectedRow, list.rowCount() - 1));

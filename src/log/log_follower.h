@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "store/fuel_log_store.h"
@@ -30,9 +29,6 @@ struct FileStamp {
 };
 
 FileStamp fileStampOf(const std::string& path);
-
-// A digest of the file's bytes; nothing when it cannot be read.
-std::optional<std::uint64_t> fileDigestOf(const std::string& path);
 
 class LogFollower {
 public:
@@ -63,7 +59,6 @@ private:
     std::string databasePath_;
     MainWindowView* window_ = nullptr;
     FileStamp shown_;  // the file as the list last showed it
-    std::optional<std::uint64_t> shownDigest_;
     int busyRetries_ = 0;
     int refreshes_ = 0;
 };

@@ -125,8 +125,8 @@ TEST_F(LogFollowerTest, ACommandThatChangedNothingLeavesAnotherProgramsChangeToS
     EXPECT_EQ(window.list.rowCount(), 4);
 }
 
-// A second window's refresh rewrites the serials it finds, the same bytes: answering it
-// with a refresh would write them here too, and the two windows would go on for ever.
+// A second window's refreshes: answering them with refreshes that write would set the two
+// windows answering each other for ever.
 TEST_F(LogFollowerTest, TheSameBytesWrittenAgainRefreshNothing) {
     FakeMainWindow secondWindow;
     FakeMessageBoxes secondMessages;
