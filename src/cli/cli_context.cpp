@@ -1,6 +1,5 @@
 #include "cli/cli_context.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "app/product.h"
@@ -58,11 +57,7 @@ std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std:
 }
 
 std::string openFailureText(StoreFailure failure, const std::string& path) {
-    std::error_code error;
-    if (failure == StoreFailure::CannotOpen &&
-        !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        return filled(kLogMissing, {path});
-    return storeFailureText(failure, path);
+    return companionFailureText(logOpenFailureWords(failure, path), path);
 }
 
 }  // namespace tankora

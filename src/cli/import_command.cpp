@@ -141,6 +141,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     }
     FuelLogStore store;
     const ImportOutcome outcome = importIntoLog(log, store, *bytes, settings, keepCopyBeforeImport);
+    if (outcome.openRepairNotSynced) context.warn(companionFailureText(openRepairNotSyncedWords(), log));
     switch (outcome.result) {
         case ImportResult::Written:
             context.out << filled(kImported, {numberToText(outcome.written), log, outcome.keptCopy}) << '\n';

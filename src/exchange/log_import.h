@@ -125,6 +125,9 @@ struct ImportOutcome {
     KeptCopyFailure copyFailure = KeptCopyFailure::None;
     ImportPreview preview;  // as planned against the log at the moment of writing
     StoreFailure storeFailure = StoreFailure::None;
+    // The open repaired the log, but the disk did not confirm the repair: told whatever
+    // the result.
+    bool openRepairNotSynced = false;
 };
 
 // Opens the log for writing (OpenMode::Writing: after another writer, waiting up to 2 s),
