@@ -15,8 +15,8 @@
 #include <array>
 #include <vector>
 
+#include "log/main_list_columns.h"
 #include "ui/gbk_qt.h"
-#include "ui/main_list_columns.h"
 #include "ui/qt_controls.h"
 
 namespace tankora {

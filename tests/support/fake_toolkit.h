@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_list_columns.h"
+#include "log/main_list_columns.h"
 #include "ui/toolkit.h"
 
 namespace tankora::testing {
