@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "log/field_reading.h"
+#include "log/main_list_columns.h"
 #include "store/log_file_format.h"
 #include "text/value_text.h"
 
@@ -11,7 +12,6 @@ namespace tankora {
 namespace {
 
 constexpr double kSerialTolerance = 1e-7;
-constexpr int kSerialColumn = 0;
 
 }  // namespace
 

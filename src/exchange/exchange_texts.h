@@ -3,9 +3,12 @@
 
 #include <string_view>
 
+#include "store/log_file_format.h"
+
 namespace tankora {
 
-// One text a line, its Chinese beside it: kept as written, not wrapped.
+// One text a line, its Chinese beside it: kept as written, not wrapped. The stored
+// fields' names are the export's column names.
 // clang-format off
 inline constexpr std::string_view kFuelioFormatName = "\x46\x75\x65\x6c\x69\x6f\x20\xb1\xb8\xb7\xdd";  // Fuelio 备份
 inline constexpr std::string_view kFuellyFormatName = "\x46\x75\x65\x6c\x6c\x79\x20\xcd\xf8\xd2\xb3\xb5\xbc\xb3\xf6";  // Fuelly 网页导出
@@ -45,16 +48,16 @@ inline constexpr std::string_view kYes = "\xca\xc7";  // 是
 inline constexpr std::string_view kNo = "\xb7\xf1";  // 否
 inline constexpr std::string_view kOpenBracket = "\xa3\xa8";  // （
 inline constexpr std::string_view kCloseBracket = "\xa3\xa9";  // ）
-inline constexpr std::string_view kSerialHeader = "\xd0\xf2\xba\xc5";  // 序号
-inline constexpr std::string_view kDateHeader = "\xc8\xd5\xc6\xda";  // 日期
-inline constexpr std::string_view kOdometerHeader = "\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd";  // 里程表读数
-inline constexpr std::string_view kDistanceHeader = "\xd0\xd0\xca\xb9\xc0\xef\xb3\xcc";  // 行使里程
-inline constexpr std::string_view kLitresHeader = "\xbc\xd3\xd3\xcd\xc1\xbf";  // 加油量
-inline constexpr std::string_view kFuelTypeHeader = "\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd";  // 燃油类型
-inline constexpr std::string_view kAmountHeader = "\xbd\xf0\xb6\xee";  // 金额
-inline constexpr std::string_view kFullTankHeader = "\xbc\xd3\xc2\xfa";  // 加满
-inline constexpr std::string_view kEstimateHeader = "\xd3\xcd\xba\xc4\xb9\xc0\xbc\xc6";  // 油耗估计
-inline constexpr std::string_view kUnitPriceHeader = "\xb5\xa5\xbc\xdb";  // 单价
+inline constexpr std::string_view kSerialHeader = fieldName(kSerialField);  // 序号
+inline constexpr std::string_view kDateHeader = fieldName(kDateField);  // 日期
+inline constexpr std::string_view kOdometerHeader = fieldName(kOdometerField);  // 里程表读数
+inline constexpr std::string_view kDistanceHeader = fieldName(kDistanceField);  // 行使里程
+inline constexpr std::string_view kLitresHeader = fieldName(kLitresField);  // 加油量
+inline constexpr std::string_view kFuelTypeHeader = fieldName(kFuelTypeField);  // 燃油类型
+inline constexpr std::string_view kAmountHeader = fieldName(kAmountField);  // 金额
+inline constexpr std::string_view kFullTankHeader = fieldName(kFullTankField);  // 加满
+inline constexpr std::string_view kEstimateHeader = fieldName(kConsumptionEstimateField);  // 油耗估计
+inline constexpr std::string_view kUnitPriceHeader = fieldName(kUnitPriceField);  // 单价
 inline constexpr std::string_view kDateValueHeader = "\xc8\xd5\xc6\xda\xca\xfd\xd6\xb5";  // 日期数值
 inline constexpr std::string_view kMissedChoiceKeep = "\xb0\xb4\xd4\xad\xd1\xf9\xb1\xa3\xc1\xf4\xbc\xd3\xc2\xfa\xb1\xea\xbc\xc7";  // 按原样保留加满标记
 inline constexpr std::string_view kMissedChoiceNotFull = "\xc2\xa9\xbc\xc7\xd6\xae\xba\xf3\xb5\xc4\xd2\xbb\xcc\xf5\xb0\xb4\xce\xb4\xbc\xd3\xc2\xfa\xb5\xbc\xc8\xeb";  // 漏记之后的一条按未加满导入

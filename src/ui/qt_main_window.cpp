@@ -30,7 +30,8 @@ constexpr int kClientHeight = 482;
 
 std::vector<ReportTable::Column> logColumns() {
     std::vector<ReportTable::Column> columns;
-    for (const MainListColumn& column : kMainListColumns) columns.push_back({column.title, column.width});
+    for (const MainListColumn& column : kMainListColumns)
+        columns.push_back({std::string(column.title), column.width});
     return columns;
 }
 

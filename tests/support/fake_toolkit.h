@@ -173,7 +173,8 @@ public:
 // The nine columns of the main list as it opens.
 inline std::vector<FakeReportList::Column> mainListColumns() {
     std::vector<FakeReportList::Column> columns;
-    for (const MainListColumn& column : kMainListColumns) columns.push_back({column.title, column.width});
+    for (const MainListColumn& column : kMainListColumns)
+        columns.push_back({std::string(column.title), column.width});
     return columns;
 }
 
