@@ -97,10 +97,6 @@ void checkByteTexts(std::string_view text, std::string_view sought, int count, b
     FUZZ_CHECK(left == text.substr(0, kept));
     const std::string right = rightText(text, count);
     FUZZ_CHECK(right == text.substr(text.size() - kept));
-    const int blanks = count % 70000;
-    const std::string blank = blankText(blanks);
-    FUZZ_CHECK(blank.size() == static_cast<std::size_t>(std::max(blanks, 0)) &&
-               blank.find_first_not_of(' ') == std::string::npos);
     FUZZ_CHECK(findText(text, sought, ignoreCase) == referenceFind(text, sought, ignoreCase));
 }
 

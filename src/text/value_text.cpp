@@ -500,8 +500,6 @@ std::string roundTripText(double value) {
 
 std::string textToBytes(std::string_view text) { return std::string(text); }
 
-std::string blankText(int count) { return count < 1 ? std::string() : std::string(count, ' '); }
-
 std::string leftText(std::string_view text, int count) {
     if (count <= 0) return {};
     return std::string(text.substr(0, static_cast<std::size_t>(count)));

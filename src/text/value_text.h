@@ -57,7 +57,6 @@ std::string roundTripText(double value);
 
 // Byte-counting text operations.
 std::string textToBytes(std::string_view text);
-std::string blankText(int count);
 std::string leftText(std::string_view text, int count);
 std::string rightText(std::string_view text, int count);
 // At most `count` bytes from the start, cut where a character starts, so that no half

@@ -9,13 +9,9 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(ByteText, BytesAndBlanks) {
+TEST(ByteText, BytesAreCopiedWhole) {
     EXPECT_EQ(textToBytes(""), "");
     EXPECT_EQ(textToBytes("a\xbc\xd3"s + '\0' + "b"), "a\xbc\xd3"s + '\0' + "b");  // no terminator added
-    EXPECT_EQ(blankText(3), "   ");
-    EXPECT_EQ(blankText(0), "");
-    EXPECT_EQ(blankText(-5), "");
-    EXPECT_EQ(blankText(-2147483647 - 1), "");
 }
 
 TEST(ByteText, LeftAndRightCountBytes) {
