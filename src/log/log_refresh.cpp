@@ -28,7 +28,7 @@ std::string distanceText(double distance) {
     return numberToText(distance) + kKilometreUnit;
 }
 
-void appendEntryRow(ReportList& list, const FuelRecord& entry) {
+void appendEntryRow(ListControl& list, const FuelRecord& entry) {
     const int row = list.appendRow();
     list.setCellText(row, kSerialColumn, numberToText(entry.serial));
     list.setCellText(row, kDateColumn, dateToText(dateOnly(entry.date)));
@@ -46,7 +46,7 @@ void appendEntryRow(ReportList& list, const FuelRecord& entry) {
 void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindowView& window,
                 MessageBoxes& messages) {
     if (!openLogDatabase(store, databasePath, messages)) return;
-    ReportList& list = window.logList();
+    ListControl& list = window.logList();
     list.beginBatch();
     list.deleteAllRows();
 

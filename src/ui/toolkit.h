@@ -67,9 +67,9 @@ public:
     virtual void setText(const std::string& text) = 0;
 };
 
-class ReportList {  // rows and columns counted from 0
+class ListControl {  // rows and columns counted from 0
 public:
-    virtual ~ReportList() = default;
+    virtual ~ListControl() = default;
     virtual void deleteAllRows() = 0;
     virtual int appendRow() = 0;  // an empty row at the end; returns its row number
     virtual void setCellText(int row, int column, const std::string& text) = 0;  // out of range: ignored
@@ -113,7 +113,7 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
     virtual TopLevelWindow& window() = 0;
-    virtual ReportList& logList() = 0;                 // 超级列表框1
+    virtual ListControl& logList() = 0;                // 超级列表框1
     virtual Label& summaryLabel(int labelNumber) = 0;  // 透明标签1 … 透明标签8
     virtual LinkControl& reportLink() = 0;             // 超级链接框1
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop

@@ -129,10 +129,10 @@ TEST(QtDropDownList, SelectsByNumberAndAnswersOutOfRange) {
 
 class ReportListTest : public ::testing::Test {
 protected:
-    ReportTable table{
+    ListTable table{
         {{"\xd0\xf2\xba\xc5", 50}, {"\xc8\xd5\xc6\xda", 100}, {"\xbc\xd3\xc2\xfa", 50}},  // 序号 日期 加满
         nullptr};
-    QtReportList list{&table};
+    QtListControl list{&table};
 };
 
 TEST_F(ReportListTest, RowsAndCells) {
