@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "store/byte_order.h"
-#include "store/copy_repair.h"
 #include "store/fatal_error.h"
 #include "store/kept_copies.h"
 #include "store/lock_table.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
 #include "store/log_restore.h"
+#include "store/purge_leftovers.h"
 #include "store/record_compaction.h"
 #include "store/repaired_log_view.h"
 #include "text/value_text.h"
@@ -49,7 +49,7 @@ constexpr std::int64_t kSmallFieldBytes = 256;
 // Records up to this length (the log's is 85 bytes) are read by readRecord into one
 // buffer kept by the store, without asking the file's length first.
 constexpr std::int64_t kSmallRecordBytes = 65536;
-// Each round of the repair at open removes a few thousand leftovers (copy_repair.h).
+// Each round of the repair at open removes a few thousand leftovers (purge_leftovers.h).
 constexpr int kMostRepairRounds = 64;
 
 std::int64_t monotonicMilliseconds() {
