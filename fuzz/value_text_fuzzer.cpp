@@ -91,7 +91,6 @@ void checkRounding(double value, int places) {
 }
 
 void checkByteTexts(std::string_view text, std::string_view sought, int count, bool ignoreCase) {
-    FUZZ_CHECK(textToBytes(text) == text);
     const std::size_t kept = count <= 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(count));
     const std::string left = leftText(text, count);
     FUZZ_CHECK(left == text.substr(0, kept));

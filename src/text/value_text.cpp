@@ -498,8 +498,6 @@ std::string roundTripText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string textToBytes(std::string_view text) { return std::string(text); }
-
 std::string leftText(std::string_view text, int count) {
     if (count <= 0) return {};
     return std::string(text.substr(0, static_cast<std::size_t>(count)));

@@ -56,7 +56,6 @@ std::optional<double> dateFromFields(const DateTimeFields& fields);
 std::string roundTripText(double value);
 
 // Byte-counting text operations.
-std::string textToBytes(std::string_view text);
 std::string leftText(std::string_view text, int count);
 std::string rightText(std::string_view text, int count);
 // At most `count` bytes from the start, cut where a character starts, so that no half

@@ -9,11 +9,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(ByteText, BytesAreCopiedWhole) {
-    EXPECT_EQ(textToBytes(""), "");
-    EXPECT_EQ(textToBytes("a\xbc\xd3"s + '\0' + "b"), "a\xbc\xd3"s + '\0' + "b");  // no terminator added
-}
-
 TEST(ByteText, LeftAndRightCountBytes) {
     const std::string t =
         "ab\xb1\xed"
