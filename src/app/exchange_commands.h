@@ -9,7 +9,7 @@
 
 #include "exchange/log_import.h"
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

@@ -5,7 +5,7 @@
 
 #include "entry/entry_mode.h"
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

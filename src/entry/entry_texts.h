@@ -4,7 +4,7 @@
 #include <string>
 
 #include "log/log_failure_text.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

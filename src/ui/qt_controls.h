@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 class QComboBox;
 class QLabel;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/main_list_columns.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora::testing {
 
