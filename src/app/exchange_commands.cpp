@@ -1,9 +1,9 @@
 #include "app/exchange_commands.h"
 
-#include "app/whole_file.h"
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "locations/whole_file.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "text/gbk_codec.h"

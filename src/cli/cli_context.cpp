@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "app/product.h"
 #include "cli/cli_texts.h"
 #include "cli/store_failure_text.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
+#include "locations/product.h"
 #include "store/fuel_log_store.h"
 #include "text/gbk_codec.h"
 

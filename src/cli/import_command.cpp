@@ -4,9 +4,6 @@
 #include <memory>
 #include <ostream>
 
-#include "app/product.h"
-#include "app/settings_file.h"
-#include "app/whole_file.h"
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -14,6 +11,9 @@
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
+#include "locations/product.h"
+#include "locations/settings_file.h"
+#include "locations/whole_file.h"
 #include "text/value_text.h"
 
 namespace tankora {
