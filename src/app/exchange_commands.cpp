@@ -1,8 +1,8 @@
 #include "app/exchange_commands.h"
 
-#include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "locations/settings.h"
 #include "locations/whole_file.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"

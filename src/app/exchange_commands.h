@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/log_import.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
 #include "toolkit/toolkit.h"
 

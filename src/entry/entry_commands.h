@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entry/entry_mode.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
 #include "toolkit/toolkit.h"
 

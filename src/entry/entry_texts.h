@@ -3,15 +3,11 @@
 
 #include <string>
 
+#include "locations/settings.h"
 #include "log/log_failure_text.h"
 #include "toolkit/toolkit.h"
 
 namespace tankora {
-
-// The settings key of the fuel type last shown in the entry dialog, and its default.
-inline const std::string kFuelTypeSettingKey =
-    "\xd3\xcd\xba\xc4\xd0\xc5\xcf\xa2\x2e\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd";  // 油耗信息.燃油类型
-inline const std::string kDefaultFuelType = "93";
 
 // The record at the selected serial's position does not carry that serial.
 inline const std::string kRecordNotFoundText =

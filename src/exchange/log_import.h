@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/entry_texts.h"
 #include "exchange/import_source.h"
 #include "exchange/import_text.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
 #include "store/kept_copies.h"
 #include "store/log_file_format.h"

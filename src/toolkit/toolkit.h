@@ -177,12 +177,4 @@ public:
     virtual void runEntryDialog(EntryDialogEvents& events) = 0;
 };
 
-// The settings file as the handlers see it: one section, GBK keys and values.
-class Settings {
-public:
-    virtual ~Settings() = default;
-    virtual std::string readSetting(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void writeSetting(const std::string& key, const std::string& value) = 0;  // failure ignored
-};
-
 }  // namespace tankora

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "locations/settings.h"
 #include "log/main_list_columns.h"
 #include "toolkit/toolkit.h"
 
