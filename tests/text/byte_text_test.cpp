@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/value_text.h"
+#include "text/byte_text.h"
 
 namespace tankora {
 namespace {
