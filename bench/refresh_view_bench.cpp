@@ -35,7 +35,7 @@ std::int64_t peakResidentBytes() {
 }
 
 // The GBK bytes of every cell: what the rows say, before any toolkit's bookkeeping.
-std::int64_t textBytes(const ReportList& list) {
+std::int64_t textBytes(const ListControl& list) {
     std::int64_t bytes = 0;
     for (int row = 0; row < list.rowCount(); ++row) {
         for (int column = 0; column < list.columnCount(); ++column)

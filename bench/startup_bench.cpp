@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/data_locations.h"
 #include "app/main_window_controller.h"
 #include "bench_log.h"
 #include "entry/entry_mode.h"
+#include "locations/data_locations.h"
 #include "qt_benchmark_main.h"
 #include "store/fuel_log_store.h"
 #include "ui/qt_main_window.h"

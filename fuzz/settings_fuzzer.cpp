@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_file.h"
-#include "app/whole_file.h"
 #include "fuzz_check.h"
+#include "locations/settings_file.h"
+#include "locations/whole_file.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -91,16 +91,11 @@ void checkRounding(double value, int places) {
 }
 
 void checkByteTexts(std::string_view text, std::string_view sought, int count, bool ignoreCase) {
-    FUZZ_CHECK(textToBytes(text) == text);
     const std::size_t kept = count <= 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(count));
     const std::string left = leftText(text, count);
     FUZZ_CHECK(left == text.substr(0, kept));
     const std::string right = rightText(text, count);
     FUZZ_CHECK(right == text.substr(text.size() - kept));
-    const int blanks = count % 70000;
-    const std::string blank = blankText(blanks);
-    FUZZ_CHECK(blank.size() == static_cast<std::size_t>(std::max(blanks, 0)) &&
-               blank.find_first_not_of(' ') == std::string::npos);
     FUZZ_CHECK(findText(text, sought, ignoreCase) == referenceFind(text, sought, ignoreCase));
 }
 

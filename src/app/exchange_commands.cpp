@@ -1,9 +1,9 @@
 #include "app/exchange_commands.h"
 
-#include "app/whole_file.h"
-#include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "locations/settings.h"
+#include "locations/whole_file.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "text/gbk_codec.h"
@@ -84,6 +84,7 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
 
     const ImportOutcome outcome =
         importIntoLog(context.databasePath, context.store, file.bytes, *chosen, context.keepCopy);
+    if (outcome.openRepairNotSynced) tellOpenRepairNotSynced(context.messages, context.databasePath);
     switch (outcome.result) {
         case ImportResult::Written:
             refreshLog(context.databasePath, context.store, context.window, context.messages);
@@ -99,6 +100,7 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
             break;
         case ImportResult::OpenFailed:
             tell(context, context.databasePath, kImportTitle, MessageIcon::Error);
+            tellWhyLogNotOpened(context.messages, context.databasePath, outcome.storeFailure);
             break;
         case ImportResult::CopyFailed:
             if (outcome.copyFailure == KeptCopyFailure::BackupsNotAFolder) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "exchange/log_import.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

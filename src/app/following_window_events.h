@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "log/log_follower.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

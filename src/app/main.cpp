@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/data_locations.h"
 #include "app/exchange_commands.h"
 #include "app/following_window_events.h"
 #include "app/main_window_controller.h"
 #include "app/program_arguments.h"
 #include "entry/entry_mode.h"
+#include "locations/data_locations.h"
 #include "log/kept_copies_source.h"
 #include "log/log_refresh.h"
 #include "stats/statistics_entries.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/whole_file.h"
+#include "locations/whole_file.h"
 #include "log/log_refresh.h"
 #include "report/fuel_report.h"
 #include "store/kept_copies.h"

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "app/data_locations.h"
-#include "app/product.h"
-#include "app/settings_file.h"
 #include "entry/entry_commands.h"
 #include "entry/entry_mode.h"
+#include "locations/data_locations.h"
+#include "locations/product.h"
+#include "locations/settings_file.h"
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

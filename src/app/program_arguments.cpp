@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/product.h"
+#include "locations/product.h"
 
 namespace tankora {
 namespace {

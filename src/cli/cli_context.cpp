@@ -1,13 +1,12 @@
 #include "cli/cli_context.h"
 
-#include <filesystem>
 #include <ostream>
 
-#include "app/product.h"
 #include "cli/cli_texts.h"
 #include "cli/store_failure_text.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
+#include "locations/product.h"
 #include "store/fuel_log_store.h"
 #include "text/gbk_codec.h"
 
@@ -58,11 +57,7 @@ std::optional<std::vector<FuelRecord>> readLogAt(CliContext& context, const std:
 }
 
 std::string openFailureText(StoreFailure failure, const std::string& path) {
-    std::error_code error;
-    if (failure == StoreFailure::CannotOpen &&
-        !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        return filled(kLogMissing, {path});
-    return storeFailureText(failure, path);
+    return companionFailureText(logOpenFailureWords(failure, path), path);
 }
 
 }  // namespace tankora

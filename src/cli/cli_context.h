@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/data_locations.h"
+#include "locations/data_locations.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
 

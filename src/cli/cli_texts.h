@@ -4,9 +4,10 @@
 // %1, %2, ... stand for the values filled in.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "text/filled_text.h"
 
 namespace tankora {
 
@@ -105,51 +106,9 @@ inline constexpr std::string_view kYesAnswers[] = {"是", "y", "Y", "yes", "Yes"
 
 // --- reading the log, and the export ---------------------------------------------------
 
-inline constexpr std::string_view kLogMissing = "记录本不存在：%1";
 inline constexpr std::string_view kCannotReadEntries = "无法读取记录本中的记录：%1";
-inline constexpr std::string_view kOpenRepairNotSynced =
-    "注意：打开记录本时做了修复，但磁盘报告了写入错误，修复可能没有保存到磁盘上：%1。请检查磁盘！";
 inline constexpr std::string_view kCannotWriteOutput = "无法写入标准输出";
 inline constexpr std::string_view kCannotWriteFile = "无法写入：%1";
-
-// --- why the log could not be opened, read or written: one text per kind ------------
-// %1 the log, %2 the folder of its kept copies.
-
-inline constexpr std::string_view kFailureUnknown = "记录本出错：%1";
-inline constexpr std::string_view kFailureEmptyPath = "没有给出记录本的路径";
-inline constexpr std::string_view kFailureAlreadyOpen = "记录本已在本程序中打开：%1";
-inline constexpr std::string_view kFailureCannotOpen = "无法打开记录本：%1（没有读写权限，或不是普通文件）";
-inline constexpr std::string_view kFailureLocked =
-    "记录本正被另一个程序使用：%1。请等它写完或关闭它，然后再试。";
-inline constexpr std::string_view kFailureShortRead =
-    "读取记录本时文件比预期的短（另一个程序可能正在改动它）：%1";
-inline constexpr std::string_view kFailureShortWrite = "无法写入记录本（磁盘已满，或磁盘出错）：%1";
-inline constexpr std::string_view kFailureBadHeader =
-    "这不是 Tankora 的记录本（文件头不对）：%1。文件没有改变。";
-inline constexpr std::string_view kFailureNewerVersion =
-    "这个记录本由较新版本的 Tankora 写成，本版本无法读取：%1。文件没有改变；请用较新版本的 Tankora 打开它。";
-inline constexpr std::string_view kFailureBadFieldTable =
-    "记录本的字段表不是 Tankora 的（外来或损坏的文件）：%1。文件没有改变。";
-inline constexpr std::string_view kFailureNotOpen = "记录本没有打开：%1";
-inline constexpr std::string_view kFailureBadPosition =
-    "记录本中没有要读的那一条记录（另一个程序可能刚删除了记录）：%1";
-inline constexpr std::string_view kFailureKindMismatch = "记录本中字段的类型与 Tankora 的不符：%1";
-inline constexpr std::string_view kFailureOutOfFile = "记录超出了记录本文件的末尾（文件被截短或损坏）：%1";
-inline constexpr std::string_view kFailureSyncFailed =
-    "磁盘报告了写入错误，更改没有完成，记录本保持原样：%1。请检查磁盘！";
-inline constexpr std::string_view kFailureWrittenNotSynced =
-    "更改已写入记录本，但磁盘报告了写入错误，可能没有保存到磁盘上：%1。请检查磁盘！";
-inline constexpr std::string_view kFailureIoError = "读写记录本时磁盘出错：%1";
-inline constexpr std::string_view kFailureFieldOutsideRecord = "记录本的字段超出了记录的长度（文件损坏）：%1";
-inline constexpr std::string_view kFailureCountLimit = "记录本的记录数已到上限，无法再添加：%1";
-inline constexpr std::string_view kFailureReadOnly = "记录本是为只读而打开的，不能写入：%1";
-inline constexpr std::string_view kFailureCopyFailed =
-    "记录本需要修复（要去掉损坏或多余的整条记录），但无法先在 %2 保存一份副本，所以没有修复，"
-    "记录本原封未动：%1。请不要删除它：确认该文件夹可以写入（磁盘未满、有写入权限）后再试一次；"
-    "已有的副本在 %2。";
-
-// The text with %1, %2, ... replaced by the values, in order.
-std::string filled(std::string_view text, std::initializer_list<std::string_view> values);
 
 // Whether an answer to a question (one line, blanks around it ignored) means yes.
 bool isYesAnswer(std::string_view answer);

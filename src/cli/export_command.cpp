@@ -1,11 +1,11 @@
 #include <memory>
 #include <ostream>
 
-#include "app/whole_file.h"
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "exchange/log_export.h"
+#include "locations/whole_file.h"
 
 namespace tankora {
 namespace {

@@ -4,16 +4,16 @@
 #include <memory>
 #include <ostream>
 
-#include "app/product.h"
-#include "app/settings_file.h"
-#include "app/whole_file.h"
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/store_failure_text.h"
-#include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
+#include "locations/product.h"
+#include "locations/settings.h"
+#include "locations/settings_file.h"
+#include "locations/whole_file.h"
 #include "text/value_text.h"
 
 namespace tankora {
@@ -141,6 +141,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     }
     FuelLogStore store;
     const ImportOutcome outcome = importIntoLog(log, store, *bytes, settings, keepCopyBeforeImport);
+    if (outcome.openRepairNotSynced) context.warn(companionFailureText(openRepairNotSyncedWords(), log));
     switch (outcome.result) {
         case ImportResult::Written:
             context.out << filled(kImported, {numberToText(outcome.written), log, outcome.keptCopy}) << '\n';

@@ -4,11 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "app/product.h"
 #include "cli/cli_context.h"
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "locations/product.h"
 
 int main(int argc, char** argv) {
     using namespace tankora;

@@ -7,7 +7,7 @@
 #include "cli/statistics_report.h"
 #include "cli/store_failure_text.h"
 #include "stats/fuel_statistics.h"
-#include "stats/local_today.h"
+#include "stats/local_now.h"
 #include "stats/statistics_entries.h"
 #include "stats/statistics_json.h"
 

@@ -1,72 +1,17 @@
 #include "cli/store_failure_text.h"
 
-#include <filesystem>
-
-#include "cli/cli_texts.h"
-#include "store/kept_copies.h"
+#include "text/filled_text.h"
+#include "text/gbk_codec.h"
 
 namespace tankora {
-namespace {
 
-std::string_view textOf(StoreFailure failure) {
-    switch (failure) {
-        case StoreFailure::None:
-            return kFailureUnknown;
-        case StoreFailure::EmptyPath:
-            return kFailureEmptyPath;
-        case StoreFailure::AlreadyOpen:
-            return kFailureAlreadyOpen;
-        case StoreFailure::CannotOpen:
-            return kFailureCannotOpen;
-        case StoreFailure::Locked:
-            return kFailureLocked;
-        case StoreFailure::ShortRead:
-            return kFailureShortRead;
-        case StoreFailure::ShortWrite:
-            return kFailureShortWrite;
-        case StoreFailure::BadHeader:
-            return kFailureBadHeader;
-        case StoreFailure::NewerVersion:
-            return kFailureNewerVersion;
-        case StoreFailure::BadFieldTable:
-            return kFailureBadFieldTable;
-        case StoreFailure::NotOpen:
-            return kFailureNotOpen;
-        case StoreFailure::BadPosition:
-            return kFailureBadPosition;
-        case StoreFailure::KindMismatch:
-            return kFailureKindMismatch;
-        case StoreFailure::OutOfFile:
-            return kFailureOutOfFile;
-        case StoreFailure::SyncFailed:
-            return kFailureSyncFailed;
-        case StoreFailure::WrittenNotSynced:
-            return kFailureWrittenNotSynced;
-        case StoreFailure::IoError:
-            return kFailureIoError;
-        case StoreFailure::FieldOutsideRecord:
-            return kFailureFieldOutsideRecord;
-        case StoreFailure::CountLimit:
-            return kFailureCountLimit;
-        case StoreFailure::CopyFailed:
-            return kFailureCopyFailed;
-        case StoreFailure::ReadOnly:
-            return kFailureReadOnly;
-    }
-    return kFailureUnknown;
-}
-
-}  // namespace
-
-std::string keptCopiesFolderOf(const std::string& logPath) {
-    std::error_code error;
-    std::filesystem::path log = std::filesystem::absolute(logPath, error);
-    if (error) log = logPath;
-    return keptCopiesFolder(log.string());
+std::string companionFailureText(std::string_view words, const std::string& logPath) {
+    // The words become UTF-8 before the paths go in, so a path is never converted.
+    return filled(gbkToUtf8(words), {logPath, keptCopiesFolderOf(logPath)});
 }
 
 std::string storeFailureText(StoreFailure failure, const std::string& logPath) {
-    return filled(textOf(failure), {logPath, keptCopiesFolderOf(logPath)});
+    return companionFailureText(logFailureWords(failure), logPath);
 }
 
 }  // namespace tankora

@@ -45,13 +45,13 @@ void addEntry(EntryContext& context) {
 
 void modifyEntry(EntryContext& context) {
     context.entryMode.mode = EntryMode::kModify;
-    const ReportList& list = context.mainWindow.logList();
+    const ListControl& list = context.mainWindow.logList();
     context.entryMode.selectedSerial = serialOfSelectedRow(list);
     if (list.selectedRow() >= 0) runEntryDialog(context);
 }
 
 void deleteEntry(EntryContext& context) {
-    ReportList& list = context.mainWindow.logList();
+    ListControl& list = context.mainWindow.logList();
     const std::int32_t serial = serialOfSelectedRow(list);
     context.entryMode.selectedSerial = serial;
     const int row = list.selectedRow();

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "entry/entry_mode.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

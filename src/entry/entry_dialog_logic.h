@@ -7,7 +7,7 @@
 
 #include "entry/entry_commands.h"
 #include "store/log_file_format.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

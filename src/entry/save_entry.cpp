@@ -82,7 +82,7 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
         showFailure(context.toolkit, kIncompleteText);
         return;
     }
-    const std::int32_t mode = context.entryMode.mode;
+    const EntryMode::Purpose mode = context.entryMode.mode;
     if (mode != EntryMode::kAdd && mode != EntryMode::kModify) return;
     FuelLogStore& store = context.store;
     if (!openLogDatabase(store, context.databasePath, context.toolkit)) return;

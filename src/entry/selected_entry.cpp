@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "log/field_reading.h"
+#include "log/main_list_columns.h"
 #include "store/log_file_format.h"
 #include "text/value_text.h"
 
@@ -11,15 +12,14 @@ namespace tankora {
 namespace {
 
 constexpr double kSerialTolerance = 1e-7;
-constexpr int kSerialColumn = 0;
 
 }  // namespace
 
-std::int32_t serialOfSelectedRow(const ReportList& list) {
+std::int32_t serialOfSelectedRow(const ListControl& list) {
     return truncateToInteger(textToNumber(list.cellText(list.selectedRow(), kSerialColumn)));
 }
 
-void selectEntryWithSerial(ReportList& list, std::int64_t serial) {
+void selectEntryWithSerial(ListControl& list, std::int64_t serial) {
     const std::int64_t row = serial - 1;
     const bool shown =
         row >= 0 && row < list.rowCount() &&
@@ -27,7 +27,7 @@ void selectEntryWithSerial(ReportList& list, std::int64_t serial) {
     list.selectRow(shown ? static_cast<int>(row) : -1);
 }
 
-void selectRowAfterDelete(ReportList& list, int deletedRow) {
+void selectRowAfterDelete(ListControl& list, int deletedRow) {
     list.selectRow(std::min(deletedRow, list.rowCount() - 1));
 }
 

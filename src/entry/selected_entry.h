@@ -4,20 +4,20 @@
 #include <cstdint>
 
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 
 // The serial shown in column 0 of the selected row; 0 when no row is selected.
-std::int32_t serialOfSelectedRow(const ReportList& list);
+std::int32_t serialOfSelectedRow(const ListControl& list);
 
 // After a refresh: selects the row showing the serial (row serial - 1, as the refresh
 // numbers them), or none when no row shows it.
-void selectEntryWithSerial(ReportList& list, std::int64_t serial);
+void selectEntryWithSerial(ListControl& list, std::int64_t serial);
 
 // After a delete and its refresh: the row that took the deleted one's place, the last row
 // when the last was deleted, none when the list is empty.
-void selectRowAfterDelete(ReportList& list, int deletedRow);
+void selectRowAfterDelete(ListControl& list, int deletedRow);
 
 // Serials read from the file and wanted serials are compared as reals.
 bool sameSerial(std::int32_t stored, std::int32_t wanted);

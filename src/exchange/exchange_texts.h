@@ -3,9 +3,12 @@
 
 #include <string_view>
 
+#include "store/log_file_format.h"
+
 namespace tankora {
 
-// One text a line, its Chinese beside it: kept as written, not wrapped.
+// One text a line, its Chinese beside it: kept as written, not wrapped. The stored
+// fields' names are the export's column names.
 // clang-format off
 inline constexpr std::string_view kFuelioFormatName = "\x46\x75\x65\x6c\x69\x6f\x20\xb1\xb8\xb7\xdd";  // Fuelio 备份
 inline constexpr std::string_view kFuellyFormatName = "\x46\x75\x65\x6c\x6c\x79\x20\xcd\xf8\xd2\xb3\xb5\xbc\xb3\xf6";  // Fuelly 网页导出
@@ -45,20 +48,22 @@ inline constexpr std::string_view kYes = "\xca\xc7";  // 是
 inline constexpr std::string_view kNo = "\xb7\xf1";  // 否
 inline constexpr std::string_view kOpenBracket = "\xa3\xa8";  // （
 inline constexpr std::string_view kCloseBracket = "\xa3\xa9";  // ）
-inline constexpr std::string_view kSerialHeader = "\xd0\xf2\xba\xc5";  // 序号
-inline constexpr std::string_view kDateHeader = "\xc8\xd5\xc6\xda";  // 日期
-inline constexpr std::string_view kOdometerHeader = "\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd";  // 里程表读数
-inline constexpr std::string_view kDistanceHeader = "\xd0\xd0\xca\xb9\xc0\xef\xb3\xcc";  // 行使里程
-inline constexpr std::string_view kLitresHeader = "\xbc\xd3\xd3\xcd\xc1\xbf";  // 加油量
-inline constexpr std::string_view kFuelTypeHeader = "\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd";  // 燃油类型
-inline constexpr std::string_view kAmountHeader = "\xbd\xf0\xb6\xee";  // 金额
-inline constexpr std::string_view kFullTankHeader = "\xbc\xd3\xc2\xfa";  // 加满
-inline constexpr std::string_view kEstimateHeader = "\xd3\xcd\xba\xc4\xb9\xc0\xbc\xc6";  // 油耗估计
-inline constexpr std::string_view kUnitPriceHeader = "\xb5\xa5\xbc\xdb";  // 单价
+inline constexpr std::string_view kSerialHeader = fieldName(kSerialField);  // 序号
+inline constexpr std::string_view kDateHeader = fieldName(kDateField);  // 日期
+inline constexpr std::string_view kOdometerHeader = fieldName(kOdometerField);  // 里程表读数
+inline constexpr std::string_view kDistanceHeader = fieldName(kDistanceField);  // 行使里程
+inline constexpr std::string_view kLitresHeader = fieldName(kLitresField);  // 加油量
+inline constexpr std::string_view kFuelTypeHeader = fieldName(kFuelTypeField);  // 燃油类型
+inline constexpr std::string_view kAmountHeader = fieldName(kAmountField);  // 金额
+inline constexpr std::string_view kFullTankHeader = fieldName(kFullTankField);  // 加满
+inline constexpr std::string_view kEstimateHeader = fieldName(kConsumptionEstimateField);  // 油耗估计
+inline constexpr std::string_view kUnitPriceHeader = fieldName(kUnitPriceField);  // 单价
 inline constexpr std::string_view kDateValueHeader = "\xc8\xd5\xc6\xda\xca\xfd\xd6\xb5";  // 日期数值
 inline constexpr std::string_view kMissedChoiceKeep = "\xb0\xb4\xd4\xad\xd1\xf9\xb1\xa3\xc1\xf4\xbc\xd3\xc2\xfa\xb1\xea\xbc\xc7";  // 按原样保留加满标记
 inline constexpr std::string_view kMissedChoiceNotFull = "\xc2\xa9\xbc\xc7\xd6\xae\xba\xf3\xb5\xc4\xd2\xbb\xcc\xf5\xb0\xb4\xce\xb4\xbc\xd3\xc2\xfa\xb5\xbc\xc8\xeb";  // 漏记之后的一条按未加满导入
 inline constexpr std::string_view kPreviewFormat = "\xb8\xf1\xca\xbd\xa3\xba";  // 格式：
+inline constexpr std::string_view kPreviewDistanceUnit = "\xbe\xe0\xc0\xeb\xb5\xa5\xce\xbb\xa3\xba";  // 距离单位：
+inline constexpr std::string_view kPreviewVolumeUnit = "\xd3\xcd\xc1\xbf\xb5\xa5\xce\xbb\xa3\xba";  // 油量单位：
 inline constexpr std::string_view kPreviewUnits = "\xb5\xa5\xce\xbb\xa3\xba";  // 单位：
 inline constexpr std::string_view kPreviewFound = "\xd5\xd2\xb5\xbd\xa3\xba";  // 找到：
 inline constexpr std::string_view kPreviewToImport = "\xbd\xab\xb5\xbc\xc8\xeb\xa3\xba";  // 将导入：
@@ -67,13 +72,10 @@ inline constexpr std::string_view kPreviewRejected = "\xce\xde\xb7\xa8\xb6\xc1\x
 inline constexpr std::string_view kPreviewLine = "\xb5\xda\x20";  // 第 
 inline constexpr std::string_view kPreviewLineEnd = "\x20\xd0\xd0\xa3\xba";  //  行：
 inline constexpr std::string_view kPreviewWarnings = "\xcc\xe1\xca\xbe\xa3\xba";  // 提示：
-inline constexpr std::string_view kPreviewFuelType = "\xc3\xbb\xd3\xd0\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd\xb5\xc4\xbc\xc7\xc2\xbc\xca\xb9\xd3\xc3\xa3\xba";  // 没有燃油类型的记录使用：
+inline constexpr std::string_view kPreviewFuelType = "\xc3\xbb\xd3\xd0\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd\xb5\xc4\xbc\xc7\xc2\xbc\xa3\xba";  // 没有燃油类型的记录：
 inline constexpr std::string_view kPreviewMissedChoice = "\xc2\xa9\xbc\xc7\xb5\xc4\xbc\xd3\xd3\xcd\xa3\xba";  // 漏记的加油：
 inline constexpr std::string_view kUnitsFromFile = "\xa3\xa8\xce\xc4\xbc\xfe\xd6\xd0\xd7\xa2\xc3\xf7\xa3\xa9";  // （文件中注明）
 inline constexpr std::string_view kUnitsAssumed = "\xa3\xa8\xcd\xc6\xb6\xa8\xa3\xac\xbf\xc9\xb8\xfc\xb8\xc4\xa3\xa9";  // （推定，可更改）
-inline constexpr std::string_view kImportWriteFailed = "\xb5\xbc\xc8\xeb\xca\xa7\xb0\xdc\xa3\xac\xbc\xc7\xc2\xbc\xb1\xbe\xc3\xbb\xd3\xd0\xb8\xc4\xb1\xe4\xa3\xba";  // 导入失败，记录本没有改变：
-inline constexpr std::string_view kImportOpenFailed = "\xce\xde\xb7\xa8\xb4\xf2\xbf\xaa\xbc\xc7\xc2\xbc\xb1\xbe\xa3\xba";  // 无法打开记录本：
-inline constexpr std::string_view kImportCopyFailed = "\xce\xde\xb7\xa8\xb1\xa3\xb4\xe6\xb5\xbc\xc8\xeb\xc7\xb0\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb\xd3\xd0\xb5\xbc\xc8\xeb\xa3\xba";  // 无法保存导入前的副本，没有导入：
 inline constexpr std::string_view kNotImported = "\xc3\xbb\xd3\xd0\xb5\xbc\xc8\xeb\xa3\xba";  // 没有导入：
 inline constexpr std::string_view kLogBusy = "\xc1\xed\xd2\xbb\xb8\xf6\xb3\xcc\xd0\xf2\xd5\xfd\xd4\xda\xd0\xb4\xc8\xeb\xbc\xc7\xc2\xbc\xb1\xbe\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4\xa1\xa3";  // 另一个程序正在写入记录本，请稍后再试。
 inline constexpr std::string_view kCopyFailedNotImported = "\xce\xde\xb7\xa8\xcf\xc8\xb1\xa3\xb4\xe6\xbc\xc7\xc2\xbc\xb1\xbe\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb\xd3\xd0\xb5\xbc\xc8\xeb\xa3\xba";  // 无法先保存记录本的副本，没有导入：

@@ -317,6 +317,7 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
             outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy : ImportResult::OpenFailed;
         return outcome;
     }
+    outcome.openRepairNotSynced = store.lastFailure() == StoreFailure::WrittenNotSynced;
     auto finish = [&](ImportResult result) {
         outcome.result = result;
         store.close(databasePath);

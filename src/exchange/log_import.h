@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/entry_texts.h"
 #include "exchange/import_source.h"
 #include "exchange/import_text.h"
+#include "locations/settings.h"
 #include "store/fuel_log_store.h"
 #include "store/kept_copies.h"
 #include "store/log_file_format.h"
@@ -125,6 +125,9 @@ struct ImportOutcome {
     KeptCopyFailure copyFailure = KeptCopyFailure::None;
     ImportPreview preview;  // as planned against the log at the moment of writing
     StoreFailure storeFailure = StoreFailure::None;
+    // The open repaired the log, but the disk did not confirm the repair: told whatever
+    // the result.
+    bool openRepairNotSynced = false;
 };
 
 // Opens the log for writing (OpenMode::Writing: after another writer, waiting up to 2 s),

@@ -68,7 +68,7 @@ void LogFollower::fileChanged() {
         busyRetries_ = 0;
         return;
     }
-    ReportList& list = window_->logList();
+    ListControl& list = window_->logList();
     const int selectedRow = list.selectedRow();
     BusyLogNotice notice;
     refreshLog(databasePath_, store_, *window_, notice);

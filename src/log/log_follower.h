@@ -9,8 +9,8 @@
 #include <string>
 
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
-#include "ui/watched_file.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/watched_file.h"
 
 namespace tankora {
 

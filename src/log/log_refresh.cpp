@@ -8,6 +8,7 @@
 #include "log/log_database.h"
 #include "log/log_summary.h"
 #include "log/log_texts.h"
+#include "log/main_list_columns.h"
 #include "store/log_file_format.h"
 #include "text/value_text.h"
 
@@ -22,22 +23,12 @@ const std::string kFuelTypeSuffix = "\xba\xc5";                      // 号
 constexpr double kUnknownDistanceMarker = -1.0;
 constexpr double kSameValue = 1e-7;
 
-constexpr int kSerialColumn = 0;
-constexpr int kDateColumn = 1;
-constexpr int kOdometerColumn = 2;
-constexpr int kDistanceColumn = 3;
-constexpr int kLitresColumn = 4;
-constexpr int kFuelTypeColumn = 5;
-constexpr int kAmountColumn = 6;
-constexpr int kFullTankColumn = 7;
-constexpr int kEstimateColumn = 8;
-
 std::string distanceText(double distance) {
     if (std::fabs(distance - kUnknownDistanceMarker) <= kSameValue) return kUnknownDistance;
     return numberToText(distance) + kKilometreUnit;
 }
 
-void appendEntryRow(ReportList& list, const FuelRecord& entry) {
+void appendEntryRow(ListControl& list, const FuelRecord& entry) {
     const int row = list.appendRow();
     list.setCellText(row, kSerialColumn, numberToText(entry.serial));
     list.setCellText(row, kDateColumn, dateToText(dateOnly(entry.date)));
@@ -55,7 +46,7 @@ void appendEntryRow(ReportList& list, const FuelRecord& entry) {
 void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindowView& window,
                 MessageBoxes& messages) {
     if (!openLogDatabase(store, databasePath, messages)) return;
-    ReportList& list = window.logList();
+    ListControl& list = window.logList();
     list.beginBatch();
     list.deleteAllRows();
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "store/fuel_log_store.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

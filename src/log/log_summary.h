@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

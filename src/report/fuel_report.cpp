@@ -23,7 +23,7 @@ ReportSnapshot snapshotReport(const ReportInputs& inputs, MainWindowView& window
     snapshot.productName = inputs.productName;
     snapshot.version = inputs.version;
 
-    ReportList& list = window.logList();
+    ListControl& list = window.logList();
     const int headerColumns = list.columnCount();
     for (int column = 0; column < headerColumns; ++column) {
         snapshot.columns.push_back({list.columnTitle(column), list.columnWidth(column)});

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "report/report_page.h"
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

@@ -100,7 +100,7 @@ std::string buildReportPage(const ReportSnapshot& snapshot) {
     }
 
     page += kPageEnd;
-    return textToBytes(page);
+    return page;
 }
 
 }  // namespace tankora

@@ -1,6 +1,7 @@
 #include "stats/statistics_entries.h"
 
 #include "log/entry_reader.h"
+#include "log/log_failure_text.h"
 #include "stats/statistics_texts.h"
 
 namespace tankora {
@@ -10,7 +11,7 @@ StatisticsEntries readStatisticsEntries(FuelLogStore& store, const std::string& 
     // Reading only: the figures never repair, cut or copy the log.
     if (!store.open(path, OpenMode::ReadOnly)) {
         read.openFailure = store.lastFailure();
-        read.failure = logOpenFailureText(read.openFailure);
+        read.failure = logFailureText(logOpenFailureWords(read.openFailure, path), path);
         return read;
     }
     read.needsRepair = store.needsRepair();

@@ -28,9 +28,8 @@ std::string figureText(const std::optional<double>& value);
 // A consumption with its 2 places always written: "7.20"; an absent one is kNoFigure.
 std::string consumptionText(const std::optional<double>& value);
 
-// Why the entries could not be read, in plain words: the log's open failed for this
-// reason, or one of its records could not be read.
-std::string logOpenFailureText(StoreFailure failure);
+// Why the entries could not be read, when the log opened but one of its records could not
+// be read (an open that failed has its words in log/log_failure_text.h).
 extern const std::string kEntriesUnreadable;
 
 // The value under the mouse: "2025-01-05：8.75 升/百公里", "2025年1月：610 元".

@@ -11,13 +11,14 @@
 #include <thread>
 
 #include "store/byte_order.h"
-#include "store/copy_repair.h"
 #include "store/fatal_error.h"
+#include "store/field_codec.h"
 #include "store/kept_copies.h"
 #include "store/lock_table.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
 #include "store/log_restore.h"
+#include "store/purge_leftovers.h"
 #include "store/record_compaction.h"
 #include "store/repaired_log_view.h"
 #include "text/value_text.h"
@@ -49,7 +50,7 @@ constexpr std::int64_t kSmallFieldBytes = 256;
 // Records up to this length (the log's is 85 bytes) are read by readRecord into one
 // buffer kept by the store, without asking the file's length first.
 constexpr std::int64_t kSmallRecordBytes = 65536;
-// Each round of the repair at open removes a few thousand leftovers (copy_repair.h).
+// Each round of the repair at open removes a few thousand leftovers (purge_leftovers.h).
 constexpr int kMostRepairRounds = 64;
 
 std::int64_t monotonicMilliseconds() {
@@ -101,109 +102,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (fold(a[i]) != fold(b[i])) return false;
     }
     return true;
-}
-
-struct FieldDescriptor {
-    std::int32_t type = 0;
-    std::int32_t offset = 0;
-    std::int32_t textWidth = 0;
-    std::int64_t width = 0;
-};
-
-// Kinds of the type codes the log uses; the others (1, 2, 4, 5, 9, 11, 12) have none
-// and their bytes stay opaque.
-std::optional<FieldKind> kindOfType(std::int32_t type) {
-    switch (type) {
-        case kIntegerFieldType:
-            return FieldKind::Integer;
-        case kRealFieldType:
-            return FieldKind::Real;
-        case kDateTimeFieldType:
-            return FieldKind::DateTime;
-        case kTextFieldType:
-            return FieldKind::Text;
-        case kLogicalFieldType:
-            return FieldKind::Logical;
-        default:
-            return std::nullopt;
-    }
-}
-
-FieldValue emptyValueOf(FieldKind kind) {
-    FieldValue value;
-    value.kind = kind;
-    return value;
-}
-
-bool accepts(const FieldDescriptor& field, const FieldValue& value) {
-    const std::optional<FieldKind> kind = kindOfType(field.type);
-    if (!kind) return false;
-    const bool fieldNumeric = *kind == FieldKind::Integer || *kind == FieldKind::Real;
-    return (fieldNumeric && value.isNumeric()) || value.kind == *kind;
-}
-
-// The bytes a value occupies from the start of its field: a number's full width, a
-// text's bytes with one zero byte unless cut at textWidth.
-std::string encodeValue(const FieldDescriptor& field, const FieldValue& value) {
-    std::string bytes;
-    switch (field.type) {
-        case kIntegerFieldType: {
-            const std::int32_t v =
-                value.kind == FieldKind::Integer ? value.integer : truncateToInteger(value.real);
-            bytes.resize(4);
-            storeInt32(reinterpret_cast<std::uint8_t*>(bytes.data()), v);
-            break;
-        }
-        case kRealFieldType:
-        case kDateTimeFieldType: {
-            const double v =
-                value.kind == FieldKind::Integer ? static_cast<double>(value.integer) : value.real;
-            bytes.resize(8);
-            storeDouble(reinterpret_cast<std::uint8_t*>(bytes.data()), v);
-            break;
-        }
-        case kLogicalFieldType:
-            bytes.assign(1, value.logical ? '\x01' : '\x00');
-            break;
-        case kTextFieldType: {
-            const auto width = static_cast<std::size_t>(field.textWidth);
-            bytes = value.text.substr(0, width);
-            if (bytes.size() < width) bytes.push_back('\0');
-            break;
-        }
-        default:
-            break;
-    }
-    return bytes;
-}
-
-FieldValue decodeValue(FieldKind kind, const std::uint8_t* bytes, std::size_t width) {
-    switch (kind) {
-        case FieldKind::Integer:
-            return FieldValue::ofInteger(loadInt32(bytes));
-        case FieldKind::Real:
-            return FieldValue::ofReal(loadDouble(bytes));
-        case FieldKind::DateTime:
-            return FieldValue::ofDateTime(clampDate(loadDouble(bytes)));
-        case FieldKind::Logical:
-            return FieldValue::ofLogical(bytes[0] != 0);
-        case FieldKind::Text: {
-            const auto* end = std::find(bytes, bytes + width, std::uint8_t{0});
-            return FieldValue::ofText(std::string(reinterpret_cast<const char*>(bytes), end - bytes));
-        }
-    }
-    return FieldValue{};
-}
-
-// Field `field` of a record held whole in memory, decoded as readField decodes it: a
-// type the log does not use gives the integer 0, a field outside the record its kind's
-// empty value.
-FieldValue decodeFieldOfRecord(const FieldDescriptor& field, const std::uint8_t* record,
-                               std::int64_t recordLength) {
-    const std::optional<FieldKind> kind = kindOfType(field.type);
-    if (!kind) return FieldValue{};
-    if (static_cast<std::int64_t>(field.offset) + field.width > recordLength) return emptyValueOf(*kind);
-    return decodeValue(*kind, record + field.offset, static_cast<std::size_t>(field.width));
 }
 
 // Bytes placed at an offset inside a region that is otherwise zero or kept.

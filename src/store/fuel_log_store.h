@@ -83,7 +83,7 @@ public:
     FuelLogStore& operator=(const FuelLogStore&) = delete;
 
     // Opens an existing file (never creates one), repairs its tail, validates it, removes
-    // what an interrupted purge left (copy_repair.h); record 1 is then current. A repair
+    // what an interrupted purge left (purge_leftovers.h); record 1 is then current. A repair
     // that removes whole records or lowers the count first keeps a copy of the log
     // (kept_copies.h); when that copy cannot be made, open fails with nothing changed. A
     // repair whose writes all succeeded but whose syncs failed still opens, with

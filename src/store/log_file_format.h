@@ -99,7 +99,8 @@ inline constexpr std::int64_t kPurgeChunkBytes = 163840;
 
 // --- The log's own file: the ten fields of FuelRecord ---------------------------
 struct LogFieldLayout {
-    std::string_view name;  // GBK
+    int number;             // 1-based, as readField and the field constants below count
+    std::string_view name;  // GBK; the export's header and the list's titles say the same
     std::int32_t type;
     std::int32_t offset;
     std::int32_t textWidth;
@@ -119,17 +120,29 @@ inline constexpr int kLogFieldCount = 10;
 inline constexpr std::int32_t kFuelTypeTextWidth = 20;
 
 inline constexpr std::array<LogFieldLayout, kLogFieldCount> kFuelRecordFields{{
-    {"\xd0\xf2\xba\xc5", kIntegerFieldType, 4, 0},                                 // 序号
-    {"\xc8\xd5\xc6\xda", kDateTimeFieldType, 8, 0},                                // 日期
-    {"\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", kRealFieldType, 16, 0},           // 里程表读数
-    {"\xd0\xd0\xca\xb9\xc0\xef\xb3\xcc", kRealFieldType, 24, 0},                   // 行使里程
-    {"\xbc\xd3\xd3\xcd\xc1\xbf", kRealFieldType, 32, 0},                           // 加油量
-    {"\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd", kTextFieldType, 40, kFuelTypeTextWidth},  // 燃油类型
-    {"\xbd\xf0\xb6\xee", kRealFieldType, 60, 0},                                   // 金额
-    {"\xbc\xd3\xc2\xfa", kLogicalFieldType, 68, 0},                                // 加满
-    {"\xd3\xcd\xba\xc4\xb9\xc0\xbc\xc6", kRealFieldType, 69, 0},                   // 油耗估计
-    {"\xb5\xa5\xbc\xdb", kRealFieldType, 77, 0},                                   // 单价
+    {kSerialField, "\xd0\xf2\xba\xc5", kIntegerFieldType, 4, 0},                          // 序号
+    {kDateField, "\xc8\xd5\xc6\xda", kDateTimeFieldType, 8, 0},                           // 日期
+    {kOdometerField, "\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd", kRealFieldType, 16, 0},  // 里程表读数
+    {kDistanceField, "\xd0\xd0\xca\xb9\xc0\xef\xb3\xcc", kRealFieldType, 24, 0},          // 行使里程
+    {kLitresField, "\xbc\xd3\xd3\xcd\xc1\xbf", kRealFieldType, 32, 0},                    // 加油量
+    {kFuelTypeField, "\xc8\xbc\xd3\xcd\xc0\xe0\xd0\xcd", kTextFieldType, 40, kFuelTypeTextWidth},  // 燃油类型
+    {kAmountField, "\xbd\xf0\xb6\xee", kRealFieldType, 60, 0},                                     // 金额
+    {kFullTankField, "\xbc\xd3\xc2\xfa", kLogicalFieldType, 68, 0},                                // 加满
+    {kConsumptionEstimateField, "\xd3\xcd\xba\xc4\xb9\xc0\xbc\xc6", kRealFieldType, 69, 0},  // 油耗估计
+    {kUnitPriceField, "\xb5\xa5\xbc\xdb", kRealFieldType, 77, 0},                            // 单价
 }};
+
+// The stored name of field k (1-based), as the field table holds it.
+constexpr std::string_view fieldName(int fieldNumber) {
+    return kFuelRecordFields[static_cast<std::size_t>(fieldNumber - 1)].name;
+}
+
+constexpr bool fieldsNumberedInOrder() {
+    for (std::size_t i = 0; i < kFuelRecordFields.size(); ++i)
+        if (kFuelRecordFields[i].number != static_cast<int>(i) + 1) return false;
+    return true;
+}
+static_assert(fieldsNumberedInOrder(), "field k stands in row k of the table");
 
 inline constexpr std::int32_t kLogRecordLength = 85;
 inline constexpr std::int64_t kLogDataStart = kFieldTableOffset + kFieldEntryLength * kLogFieldCount;  // 836

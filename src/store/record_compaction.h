@@ -1,6 +1,6 @@
 // Sliding the records of the data area down over the ones dropped, shared by the purge
 // and by the repair at open. It is built so that a stop at any write, or inside one (a
-// write keeps some first bytes), leaves a file the repair at open (copy_repair.h)
+// write keeps some first bytes), leaves a file the repair at open (purge_leftovers.h)
 // restores completely, with no live record lost and none left twice:
 // - Records move in groups of at most as many records as were dropped so far, so the
 //   slots a group fills hold dead records or records already moved below it.

@@ -244,38 +244,37 @@ constexpr std::size_t kMaxRowBytesHint = 256;
 
 }  // namespace
 
-ReportRows::ReportRows(const std::vector<ReportColumn>& columns, QObject* parent)
-    : QAbstractTableModel(parent) {
-    for (const ReportColumn& column : columns) titles_.push_back(column.title);
+ListRows::ListRows(const std::vector<ListColumn>& columns, QObject* parent) : QAbstractTableModel(parent) {
+    for (const ListColumn& column : columns) titles_.push_back(column.title);
 }
 
-int ReportRows::rowCount(const QModelIndex& parent) const {
+int ListRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ReportRows::columnCount(const QModelIndex& parent) const {
+int ListRows::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(titles_.size());
 }
 
-QVariant ReportRows::data(const QModelIndex& index, int role) const {
+QVariant ListRows::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (!index.isValid() || !contains(index.row(), index.column())) return {};
     return toQString(std::string(text(index.row(), index.column())));
 }
 
-bool ReportRows::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool ListRows::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return false;
     if (!index.isValid() || !contains(index.row(), index.column())) return false;
     setText(index.row(), index.column(), toGbk(value.toString()));
     return true;
 }
 
-Qt::ItemFlags ReportRows::flags(const QModelIndex& index) const {
+Qt::ItemFlags ListRows::flags(const QModelIndex& index) const {
     if (!index.isValid() || !contains(index.row(), index.column())) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
-QVariant ReportRows::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ListRows::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role == Qt::DisplayRole) return toQString(titles_[section]);
         if (role == Qt::TextAlignmentRole) return kLeftAligned;
@@ -283,18 +282,18 @@ QVariant ReportRows::headerData(int section, Qt::Orientation orientation, int ro
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool ReportRows::contains(int row, int column) const {
+bool ListRows::contains(int row, int column) const {
     return row >= 0 && row < rowCount() && column >= 0 && column < columnCount();
 }
 
-std::string_view ReportRows::text(int row, int column) const {
+std::string_view ListRows::text(int row, int column) const {
     if (!contains(row, column)) return {};
     const std::string& packed = rows_[row];
     const PackedCell cell = findCell(packed, column);
     return std::string_view(packed).substr(cell.textBegin, cell.end - cell.textBegin);
 }
 
-void ReportRows::setText(int row, int column, std::string_view text) {
+void ListRows::setText(int row, int column, std::string_view text) {
     if (!contains(row, column)) return;
     std::string& packed = rows_[row];
     const PackedCell cell = findCell(packed, column);
@@ -318,7 +317,7 @@ void ReportRows::setText(int row, int column, std::string_view text) {
     }
 }
 
-int ReportRows::appendRow() {
+int ListRows::appendRow() {
     if (rows_.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) return -1;
     const int row = rowCount();
     if (batchDepth_ == 0) beginInsertRows(QModelIndex(), row, row);
@@ -330,35 +329,35 @@ int ReportRows::appendRow() {
     return row;
 }
 
-void ReportRows::reserveRows(std::int32_t count) {
+void ListRows::reserveRows(std::int32_t count) {
     // The room of the row list only (32 bytes a row); a claimed count beyond the bound,
     // as a damaged header may give, reserves no more than the bound.
     constexpr std::int32_t kMostRowsReserved = 1 << 20;
     rows_.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMostRowsReserved)));
 }
 
-void ReportRows::removeAll() {
+void ListRows::removeAll() {
     if (batchDepth_ == 0) beginResetModel();
     rows_.clear();
     if (batchDepth_ == 0) endResetModel();
 }
 
-std::string ReportRows::title(int column) const {
+std::string ListRows::title(int column) const {
     return column >= 0 && column < columnCount() ? titles_[column] : std::string();
 }
 
-void ReportRows::beginBatch() {
+void ListRows::beginBatch() {
     if (batchDepth_++ == 0) beginResetModel();
 }
 
-void ReportRows::endBatch() {
+void ListRows::endBatch() {
     if (batchDepth_ == 0) return;
     if (--batchDepth_ == 0) endResetModel();
 }
 
-ReportTable::ReportTable(const std::vector<Column>& columns, QWidget* parent)
+ListTable::ListTable(const std::vector<Column>& columns, QWidget* parent)
     : QTableView(parent),
-      rows_(new ReportRows(columns, this)),
+      rows_(new ListRows(columns, this)),
       highlight_(palette().color(QPalette::Active, QPalette::Highlight)),
       highlightedText_(palette().color(QPalette::Active, QPalette::HighlightedText)) {
     setModel(rows_);
@@ -388,22 +387,22 @@ ReportTable::ReportTable(const std::vector<Column>& columns, QWidget* parent)
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
     showSelection(false);
-    connect(rows_, &QAbstractItemModel::modelReset, this, &ReportTable::describeEmptyHint);
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, &ReportTable::describeEmptyHint);
-    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &ReportTable::describeEmptyHint);
+    connect(rows_, &QAbstractItemModel::modelReset, this, &ListTable::describeEmptyHint);
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &ListTable::describeEmptyHint);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &ListTable::describeEmptyHint);
 }
 
-void ReportTable::beginBatch() {
+void ListTable::beginBatch() {
     setUpdatesEnabled(false);
     rows_->beginBatch();
 }
 
-void ReportTable::endBatch() {
+void ListTable::endBatch() {
     rows_->endBatch();
     if (!rows_->inBatch()) setUpdatesEnabled(true);
 }
 
-void ReportTable::selectRow(int row) {
+void ListTable::selectRow(int row) {
     if (row < 0 || row >= rows_->rowCount()) {
         selectionModel()->clear();
         return;
@@ -413,17 +412,17 @@ void ReportTable::selectRow(int row) {
     scrollTo(index);
 }
 
-void ReportTable::setEmptyHint(const QString& hint) {
+void ListTable::setEmptyHint(const QString& hint) {
     emptyHint_ = hint;
     describeEmptyHint();
     viewport()->update();
 }
 
-void ReportTable::describeEmptyHint() {
+void ListTable::describeEmptyHint() {
     setAccessibleDescription(rows_->rowCount() == 0 ? emptyHint_ : QString());
 }
 
-void ReportTable::paintEvent(QPaintEvent* event) {
+void ListTable::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (emptyHint_.isEmpty() || rows_->rowCount() > 0) return;
     // Grey on the table's own white, dark enough to read (4.9:1).
@@ -436,7 +435,7 @@ void ReportTable::paintEvent(QPaintEvent* event) {
     painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
 }
 
-void ReportTable::focusInEvent(QFocusEvent* event) {
+void ListTable::focusInEvent(QFocusEvent* event) {
     showSelection(true);
     const bool hadCurrent = currentIndex().isValid();
     QTableView::focusInEvent(event);
@@ -447,12 +446,12 @@ void ReportTable::focusInEvent(QFocusEvent* event) {
     }
 }
 
-void ReportTable::focusOutEvent(QFocusEvent* event) {
+void ListTable::focusOutEvent(QFocusEvent* event) {
     showSelection(false);
     QTableView::focusOutEvent(event);
 }
 
-void ReportTable::showSelection(bool shown) {
+void ListTable::showSelection(bool shown) {
     QPalette colours = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const bool visible = shown && group == QPalette::Active;
@@ -465,45 +464,45 @@ void ReportTable::showSelection(bool shown) {
     viewport()->update();
 }
 
-void QtReportList::deleteAllRows() {
+void QtListControl::deleteAllRows() {
     // The selection goes first, while the rows it names still exist.
     table_->selectionModel()->clear();
     table_->rows().removeAll();
 }
 
-int QtReportList::appendRow() { return table_->rows().appendRow(); }
+int QtListControl::appendRow() { return table_->rows().appendRow(); }
 
-void QtReportList::setCellText(int row, int column, const std::string& text) {
+void QtListControl::setCellText(int row, int column, const std::string& text) {
     table_->rows().setText(row, column, text);
 }
 
-std::string QtReportList::cellText(int row, int column) const {
+std::string QtListControl::cellText(int row, int column) const {
     return std::string(table_->rows().text(row, column));
 }
 
-int QtReportList::rowCount() const { return table_->rows().rowCount(); }
+int QtListControl::rowCount() const { return table_->rows().rowCount(); }
 
-int QtReportList::selectedRow() const {
+int QtListControl::selectedRow() const {
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void QtReportList::selectRow(int row) { table_->selectRow(row); }
+void QtListControl::selectRow(int row) { table_->selectRow(row); }
 
-int QtReportList::columnCount() const { return table_->rows().columnCount(); }
+int QtListControl::columnCount() const { return table_->rows().columnCount(); }
 
-std::string QtReportList::columnTitle(int column) const { return table_->rows().title(column); }
+std::string QtListControl::columnTitle(int column) const { return table_->rows().title(column); }
 
-int QtReportList::columnWidth(int column) const {
+int QtListControl::columnWidth(int column) const {
     if (column < 0 || column >= columnCount()) return 0;
     return table_->columnWidth(column);
 }
 
-void QtReportList::beginBatch() { table_->beginBatch(); }
+void QtListControl::beginBatch() { table_->beginBatch(); }
 
-void QtReportList::expectRows(std::int32_t count) { table_->rows().reserveRows(count); }
+void QtListControl::expectRows(std::int32_t count) { table_->rows().reserveRows(count); }
 
-void QtReportList::endBatch() { table_->endBatch(); }
+void QtListControl::endBatch() { table_->endBatch(); }
 
 bool QtLinkControl::activate() {
     if (target_.empty()) return false;

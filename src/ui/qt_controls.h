@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 class QComboBox;
 class QLabel;
@@ -108,17 +108,17 @@ private:
     QLabel* label_;
 };
 
-struct ReportColumn {
+struct ListColumn {
     std::string title;  // GBK
     int width;
 };
 
-// A report list's rows. Each row's cells are packed into one GBK string as texts led by
+// A list control's rows. Each row's cells are packed into one GBK string as texts led by
 // their lengths, so a row costs about its texts, and a QString is made only when a cell
 // is shown (rows never scrolled to are never converted).
-class ReportRows : public QAbstractTableModel {
+class ListRows : public QAbstractTableModel {
 public:
-    ReportRows(const std::vector<ReportColumn>& columns, QObject* parent);
+    ListRows(const std::vector<ListColumn>& columns, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -152,12 +152,12 @@ private:
 // A report-style table: full-row single selection, grid lines, header sections that
 // click but sort nothing, no editing, the selection hidden while it lacks the focus, and
 // Tab leaving the table rather than stepping through its cells.
-class ReportTable : public QTableView {
+class ListTable : public QTableView {
 public:
-    using Column = ReportColumn;
-    ReportTable(const std::vector<Column>& columns, QWidget* parent);
-    ReportRows& rows() { return *rows_; }
-    const ReportRows& rows() const { return *rows_; }
+    using Column = ListColumn;
+    ListTable(const std::vector<Column>& columns, QWidget* parent);
+    ListRows& rows() { return *rows_; }
+    const ListRows& rows() const { return *rows_; }
     // A rebuild: the rows change unseen and the table neither hears of nor paints them
     // until the outermost batch ends.
     void beginBatch();
@@ -178,15 +178,15 @@ protected:
 private:
     void showSelection(bool shown);
     void describeEmptyHint();
-    ReportRows* rows_;
+    ListRows* rows_;
     QColor highlight_;
     QColor highlightedText_;
     QString emptyHint_;
 };
 
-class QtReportList : public ReportList {
+class QtListControl : public ListControl {
 public:
-    explicit QtReportList(ReportTable* table) : table_(table) {}
+    explicit QtListControl(ListTable* table) : table_(table) {}
     void deleteAllRows() override;
     int appendRow() override;
     void setCellText(int row, int column, const std::string& text) override;
@@ -202,7 +202,7 @@ public:
     void expectRows(std::int32_t count) override;
 
 private:
-    ReportTable* table_;
+    ListTable* table_;
 };
 
 class QtLinkControl : public LinkControl {

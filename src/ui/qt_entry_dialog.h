@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

@@ -38,7 +38,9 @@ int indexOf(const Value (&values)[N], Value value) {
     return 0;
 }
 
-QString count(int n) { return toQString(numberToText(static_cast<std::int32_t>(n))) + QStringLiteral(" 条"); }
+QString count(int n) {
+    return toQString(numberToText(static_cast<std::int32_t>(n))) + viewText(kEntriesUnit);
+}
 
 constexpr int kProgressSteps = 1000;  // the reading tells its progress in thousandths
 constexpr int kProgressPollMs = 50;
@@ -142,16 +144,16 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     detailsList_->setMinimumHeight(120);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("格式："), formatBox_);
-    form->addRow(QStringLiteral("距离单位："), distanceUnitBox_);
-    form->addRow(QStringLiteral("油量单位："), volumeUnitBox_);
+    form->addRow(viewText(kPreviewFormat), formatBox_);
+    form->addRow(viewText(kPreviewDistanceUnit), distanceUnitBox_);
+    form->addRow(viewText(kPreviewVolumeUnit), volumeUnitBox_);
     form->addRow(QString(), unitsNote_);
-    form->addRow(QStringLiteral("没有燃油类型的记录："), fuelTypeEdit_);
-    form->addRow(QStringLiteral("漏记的加油："), missedFillsBox_);
-    form->addRow(QStringLiteral("找到："), foundLabel_);
-    form->addRow(QStringLiteral("将导入："), toImportLabel_);
-    form->addRow(QStringLiteral("重复（跳过）："), duplicatesLabel_);
-    form->addRow(QStringLiteral("无法读取的行："), rejectedLabel_);
+    form->addRow(viewText(kPreviewFuelType), fuelTypeEdit_);
+    form->addRow(viewText(kPreviewMissedChoice), missedFillsBox_);
+    form->addRow(viewText(kPreviewFound), foundLabel_);
+    form->addRow(viewText(kPreviewToImport), toImportLabel_);
+    form->addRow(viewText(kPreviewDuplicates), duplicatesLabel_);
+    form->addRow(viewText(kPreviewRejected), rejectedLabel_);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(progressBar_, 1);

@@ -15,8 +15,8 @@
 #include <array>
 #include <vector>
 
+#include "log/main_list_columns.h"
 #include "ui/gbk_qt.h"
-#include "ui/main_list_columns.h"
 #include "ui/qt_controls.h"
 
 namespace tankora {
@@ -28,9 +28,10 @@ namespace {
 constexpr int kClientWidth = 698;
 constexpr int kClientHeight = 482;
 
-std::vector<ReportTable::Column> logColumns() {
-    std::vector<ReportTable::Column> columns;
-    for (const MainListColumn& column : kMainListColumns) columns.push_back({column.title, column.width});
+std::vector<ListTable::Column> logColumns() {
+    std::vector<ListTable::Column> columns;
+    for (const MainListColumn& column : kMainListColumns)
+        columns.push_back({std::string(column.title), column.width});
     return columns;
 }
 
@@ -129,15 +130,15 @@ class QtMainWindow::View : public MainWindowView {
 public:
     explicit View(QtMainWindow& window) : window_(window), topLevel_(&window) {}
     TopLevelWindow& window() override { return topLevel_; }
-    ReportList& logList() override { return *list_; }
+    ListControl& logList() override { return *list_; }
     Label& summaryLabel(int labelNumber) override { return labels_.at(labelNumber - 1); }
     LinkControl& reportLink() override { return link_; }
     void destroy() override { window_.destroyWindow(); }
 
     QtMainWindow& window_;
     QtTopLevelWindow topLevel_;
-    std::unique_ptr<QtReportList> list_;
-    ReportTable* table_ = nullptr;
+    std::unique_ptr<QtListControl> list_;
+    ListTable* table_ = nullptr;
     std::vector<QtLabel> labels_;
     QtLinkControl link_;
 };
@@ -147,10 +148,10 @@ QtMainWindow::QtMainWindow(MainWindowEvents& events)
     useWindowFont(*this);
     resize(kClientWidth, kClientHeight);
 
-    auto* list = new ReportTable(logColumns(), this);
+    auto* list = new ListTable(logColumns(), this);
     list->setObjectName(QStringLiteral("超级列表框1"));
     placeControl(*list, kListPlace);
-    view_->list_ = std::make_unique<QtReportList>(list);
+    view_->list_ = std::make_unique<QtListControl>(list);
     view_->table_ = list;
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { events_.modifyClicked(*view_); });
     list->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -8,7 +8,7 @@
 
 class QAbstractItemModel;
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

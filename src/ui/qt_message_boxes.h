@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora {
 

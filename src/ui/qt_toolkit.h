@@ -1,8 +1,8 @@
 // The toolkit services over Qt: message boxes, pending messages and the entry dialog.
 #pragma once
 
+#include "toolkit/toolkit.h"
 #include "ui/qt_message_boxes.h"
-#include "ui/toolkit.h"
 
 namespace tankora {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/watched_file.h"
+#include "toolkit/watched_file.h"
 
 namespace tankora {
 

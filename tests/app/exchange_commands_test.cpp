@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "app/settings_file.h"
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
+#include "locations/settings_file.h"
 #include "support/fake_toolkit.h"
 #include "support/held_lock.h"
 #include "support/temp_folder.h"

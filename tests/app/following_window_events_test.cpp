@@ -6,13 +6,13 @@
 
 #include "app/app_state.h"
 #include "app/main_window_controller.h"
-#include "app/temp_home.h"
 #include "entry/entry_mode.h"
 #include "log/log_follower.h"
 #include "log/test_log_file.h"
 #include "store/fuel_log_store.h"
 #include "support/fake_toolkit.h"
 #include "support/fake_watched_file.h"
+#include "support/temp_home.h"
 
 namespace tankora::testing {
 namespace {

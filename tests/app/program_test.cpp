@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/temp_home.h"
+#include "support/temp_home.h"
 
 namespace tankora {
 namespace {

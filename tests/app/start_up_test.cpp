@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/in_child.h"
 #include "app/main_window_controller.h"
-#include "app/settings_file.h"
-#include "app/temp_home.h"
 #include "entry/entry_mode.h"
+#include "locations/settings_file.h"
 #include "log/test_log_file.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
 #include "support/fake_toolkit.h"
+#include "support/in_child.h"
+#include "support/temp_home.h"
 
 namespace tankora {
 namespace {

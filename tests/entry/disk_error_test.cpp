@@ -9,6 +9,7 @@
 
 #include "entry/entry_commands.h"
 #include "entry/entry_fixture.h"
+#include "log/log_failure_text.h"
 
 namespace tankora::testing {
 namespace {
@@ -26,6 +27,10 @@ struct SyncFaultCase {
 };
 
 void PrintTo(const SyncFaultCase& c, std::ostream* os) { *os << c.name; }
+
+// Stands in the table for the box of an open whose repair was written but whose sync
+// failed, which names the log's temporary path.
+const std::string kOpenRepairNotSyncedBox = "(the open's repair, written but not synced)";
 
 class SyncFailureTest : public EntryTest, public ::testing::WithParamInterface<SyncFaultCase> {
 protected:
@@ -84,14 +89,17 @@ TEST_P(SyncFailureTest, TheBoxTellsWhatTheFileHoldsAndNothingIsStoredTwice) {
     }
 
     std::vector<std::string> texts;
-    for (const ShownMessage& m : shown()) texts.push_back(m.text);
+    const std::string repairNotSynced = logFailureText(openRepairNotSyncedWords(), path);
+    for (const ShownMessage& m : shown())
+        texts.push_back(m.text == repairNotSynced ? kOpenRepairNotSyncedBox : m.text);
     if (c.command == Command::Delete) {
         ASSERT_FALSE(texts.empty());
         texts.erase(texts.begin());  // the question
     }
     EXPECT_EQ(texts, c.boxes);
     for (const ShownMessage& m : shown()) {
-        if (m.text == kSavedWithDiskErrorText || m.text == kDeletedWithDiskErrorText) {
+        if (m.text == kSavedWithDiskErrorText || m.text == kDeletedWithDiskErrorText ||
+            m.text == repairNotSynced) {
             EXPECT_EQ(m.title, kDiskErrorTitle);
             EXPECT_EQ(m.icon, MessageIcon::Error);
         }
@@ -131,10 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
         SyncFaultCase{
             "DeletePurgeCountSync", Command::Delete, 3, false, {kDeletedWithDiskErrorText}, 4, false},
         // The purge stops before its count; the refresh's open finishes it as a repair
-        // and goes on past its own failing syncs.
-        SyncFaultCase{"DeleteEverySync", Command::Delete, 1, true, {kDeletedWithDiskErrorText}, 4, false},
-        SyncFaultCase{
-            "DeleteEverySyncFromThePurge", Command::Delete, 2, true, {kDeletedWithDiskErrorText}, 4, false},
+        // and goes on past its own failing syncs, which it tells.
+        SyncFaultCase{"DeleteEverySync",
+                      Command::Delete,
+                      1,
+                      true,
+                      {kOpenRepairNotSyncedBox, kDeletedWithDiskErrorText},
+                      4,
+                      false},
+        SyncFaultCase{"DeleteEverySyncFromThePurge",
+                      Command::Delete,
+                      2,
+                      true,
+                      {kOpenRepairNotSyncedBox, kDeletedWithDiskErrorText},
+                      4,
+                      false},
         SyncFaultCase{
             "DeleteEverySyncFromTheCount", Command::Delete, 3, true, {kDeletedWithDiskErrorText}, 4, false}),
     [](const ::testing::TestParamInfo<SyncFaultCase>& info) { return std::string(info.param.name); });

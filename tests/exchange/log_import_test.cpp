@@ -256,6 +256,38 @@ TEST(LogImport, AFailurePartWayLeavesTheLogExactlyAsItWas) {
     }
 }
 
+// An open that repairs the log but whose sync fails still imports, and says the repair
+// may not be on the disk; an open with nothing to repair says nothing.
+TEST(LogImport, ARepairAtOpenWhoseSyncFailedIsToldWithTheOutcome) {
+    struct Case {
+        const char* name;
+        bool leftover;  // an interrupted purge left a copy of the last record
+    };
+    for (const Case c : {Case{"a sound log", false}, Case{"a log with a purge's leftover", true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("car.mdb");
+        writeLogOfOneEntry(path);
+        if (c.leftover) {
+            std::string bytes = readFileBytes(path);
+            bytes += bytes.substr(bytes.size() - kLogRecordLength);
+            bytes[kStoredRecordsOffset] = 2;
+            testing::writeFileBytes(path, bytes);
+        }
+        auto plan = std::make_shared<FaultPlan>();
+        plan->failNth(FileOp::Sync, 1);
+        FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
+        const ImportOutcome outcome =
+            importIntoLog(path, store, testing::exchangeFixture("spritmonitor.csv"), {},
+                          [&](const std::string& p) { return copyInto(folder.path(), p); });
+        EXPECT_EQ(outcome.openRepairNotSynced, c.leftover);
+        if (c.leftover) {
+            EXPECT_EQ(outcome.result, ImportResult::Written);
+            EXPECT_EQ(entriesOf(path).size(), 1u + static_cast<std::size_t>(outcome.written));
+        }
+    }
+}
+
 TEST(LogImport, AMissingLogIsNotCreated) {
     TempFolder folder;
     FuelLogStore store;

@@ -227,18 +227,18 @@ TEST_F(RefreshTest, FailedOpenShowsThePathAndLeavesListAndLabelsAsTheyWere) {
 }
 
 // A list that notes whether rows change outside a batch.
-class BatchWatchingList : public FakeReportList {
+class BatchWatchingList : public FakeListControl {
 public:
-    BatchWatchingList() : FakeReportList(mainListColumns()) {}
+    BatchWatchingList() : FakeListControl(mainListColumns()) {}
     void beginBatch() override { ++depth; }
     void endBatch() override { --depth; }
     void deleteAllRows() override {
         changedOutside = changedOutside || depth == 0;
-        FakeReportList::deleteAllRows();
+        FakeListControl::deleteAllRows();
     }
     int appendRow() override {
         changedOutside = changedOutside || depth == 0;
-        return FakeReportList::appendRow();
+        return FakeListControl::appendRow();
     }
     int depth = 0;
     bool changedOutside = false;
@@ -246,7 +246,7 @@ public:
 
 class BatchWatchingWindow : public FakeMainWindow {
 public:
-    ReportList& logList() override { return watched; }
+    ListControl& logList() override { return watched; }
     BatchWatchingList watched;
 };
 

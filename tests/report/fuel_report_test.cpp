@@ -157,7 +157,7 @@ TEST(EscapeHtmlText, ReplacesOnlyTheThreeMarkupBytes) {
 TEST_F(FuelReportTest, ColumnCountIsReadAgainForEveryRow) {
     // A list that gains a column at every read of its column count: the header has one
     // column, the first row two, the second three, each cell with its column's width.
-    class GrowingList : public ReportList {
+    class GrowingList : public ListControl {
     public:
         void deleteAllRows() override {}
         int appendRow() override { return 0; }
@@ -177,7 +177,7 @@ TEST_F(FuelReportTest, ColumnCountIsReadAgainForEveryRow) {
     };
     class GrowingWindow : public FakeMainWindow {
     public:
-        ReportList& logList() override { return growingList; }
+        ListControl& logList() override { return growingList; }
         GrowingList growingList;
     } growing;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "stats/local_today.h"
+#include "stats/local_now.h"
 #include "stats/stats_fixtures.h"
 #include "text/value_text.h"
 

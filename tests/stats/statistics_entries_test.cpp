@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log/log_failure_text.h"
 #include "stats/fuel_statistics.h"
 #include "stats/statistics_texts.h"
 #include "stats/stats_fixtures.h"
@@ -45,7 +46,8 @@ TEST(StatisticsEntries, EmptyLogAndMissingFile) {
     const StatisticsEntries missing = readStatisticsEntries(store, log.path() + ".missing");
     EXPECT_FALSE(missing.ok());
     EXPECT_TRUE(missing.entries.empty());
-    EXPECT_EQ(missing.failure, logOpenFailureText(StoreFailure::CannotOpen));
+    const std::string gone = log.path() + ".missing";
+    EXPECT_EQ(missing.failure, logFailureText(logOpenFailureWords(StoreFailure::CannotOpen, gone), gone));
 }
 
 // Whichever read of the file fails, the figures get every entry or none, and a failure

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "log/log_failure_text.h"
 #include "stats/statistics_json.h"
 #include "stats/stats_fixtures.h"
 
@@ -87,18 +88,11 @@ TEST(StatisticsTexts, TipsNameTheDateOrPeriodAndTheValueWithItsUnit) {
               "900 \xb9\xab\xc0\xef");
 }
 
-TEST(StatisticsTexts, EachOpenFailureHasItsOwnPlainWords) {
-    const std::string missing = logOpenFailureText(StoreFailure::CannotOpen);
-    const std::string inUse = logOpenFailureText(StoreFailure::Locked);
-    const std::string noCopy = logOpenFailureText(StoreFailure::CopyFailed);
-    const std::string damaged = logOpenFailureText(StoreFailure::BadHeader);
-    for (const std::string& text : {missing, inUse, noCopy, damaged, kEntriesUnreadable})
-        EXPECT_FALSE(text.empty());
-    EXPECT_NE(missing, inUse);
-    EXPECT_NE(inUse, noCopy);
-    EXPECT_NE(noCopy, damaged);
-    EXPECT_EQ(logOpenFailureText(StoreFailure::EmptyPath), missing);
-    EXPECT_EQ(logOpenFailureText(StoreFailure::BadFieldTable), damaged);
+TEST(StatisticsTexts, AnUnreadableEntryIsToldApartFromEveryOpenFailure) {
+    EXPECT_FALSE(kEntriesUnreadable.empty());
+    for (int kind = static_cast<int>(StoreFailure::None); kind <= static_cast<int>(StoreFailure::ReadOnly);
+         ++kind)
+        EXPECT_NE(std::string(logFailureWords(static_cast<StoreFailure>(kind))), kEntriesUnreadable) << kind;
 }
 
 TEST(StatisticsJson, KeysAndValues) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_list_columns.h"
-#include "ui/toolkit.h"
+#include "locations/settings.h"
+#include "log/main_list_columns.h"
+#include "toolkit/toolkit.h"
 
 namespace tankora::testing {
 
@@ -85,13 +86,13 @@ private:
     std::string text_;
 };
 
-class FakeReportList : public ReportList {
+class FakeListControl : public ListControl {
 public:
     struct Column {
         std::string title;
         int width;
     };
-    explicit FakeReportList(std::vector<Column> columns = {}) : columns_(std::move(columns)) {}
+    explicit FakeListControl(std::vector<Column> columns = {}) : columns_(std::move(columns)) {}
 
     // As the real list: the selection goes with the rows.
     void deleteAllRows() override {
@@ -171,9 +172,10 @@ public:
 };
 
 // The nine columns of the main list as it opens.
-inline std::vector<FakeReportList::Column> mainListColumns() {
-    std::vector<FakeReportList::Column> columns;
-    for (const MainListColumn& column : kMainListColumns) columns.push_back({column.title, column.width});
+inline std::vector<FakeListControl::Column> mainListColumns() {
+    std::vector<FakeListControl::Column> columns;
+    for (const MainListColumn& column : kMainListColumns)
+        columns.push_back({std::string(column.title), column.width});
     return columns;
 }
 
@@ -193,13 +195,13 @@ class FakeMainWindow : public MainWindowView {
 public:
     FakeMainWindow() : list(mainListColumns()) {}
     TopLevelWindow& window() override { return win; }
-    ReportList& logList() override { return list; }
+    ListControl& logList() override { return list; }
     Label& summaryLabel(int labelNumber) override { return labels.at(labelNumber - 1); }
     LinkControl& reportLink() override { return link; }
     void destroy() override { destroyed = true; }
 
     FakeWindow win;
-    FakeReportList list;
+    FakeListControl list;
     std::vector<FakeLabel> labels = std::vector<FakeLabel>(8);
     FakeLinkControl link;
     bool destroyed = false;

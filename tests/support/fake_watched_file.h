@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/watched_file.h"
+#include "toolkit/watched_file.h"
 
 namespace tankora::testing {
 

@@ -2,21 +2,12 @@
 
 #include <string>
 
-#include "text/value_text.h"
+#include "text/byte_text.h"
 
 namespace tankora {
 namespace {
 
 using namespace std::string_literals;
-
-TEST(ByteText, BytesAndBlanks) {
-    EXPECT_EQ(textToBytes(""), "");
-    EXPECT_EQ(textToBytes("a\xbc\xd3"s + '\0' + "b"), "a\xbc\xd3"s + '\0' + "b");  // no terminator added
-    EXPECT_EQ(blankText(3), "   ");
-    EXPECT_EQ(blankText(0), "");
-    EXPECT_EQ(blankText(-5), "");
-    EXPECT_EQ(blankText(-2147483647 - 1), "");
-}
 
 TEST(ByteText, LeftAndRightCountBytes) {
     const std::string t =

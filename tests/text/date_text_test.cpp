@@ -6,7 +6,9 @@
 #include <random>
 #include <string>
 
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

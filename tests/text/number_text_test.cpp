@@ -10,7 +10,8 @@
 #include <random>
 #include <string>
 
-#include "text/value_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

@@ -127,15 +127,15 @@ TEST(QtDropDownList, SelectsByNumberAndAnswersOutOfRange) {
     }
 }
 
-class ReportListTest : public ::testing::Test {
+class ListControlTest : public ::testing::Test {
 protected:
-    ReportTable table{
+    ListTable table{
         {{"\xd0\xf2\xba\xc5", 50}, {"\xc8\xd5\xc6\xda", 100}, {"\xbc\xd3\xc2\xfa", 50}},  // 序号 日期 加满
         nullptr};
-    QtReportList list{&table};
+    QtListControl list{&table};
 };
 
-TEST_F(ReportListTest, RowsAndCells) {
+TEST_F(ListControlTest, RowsAndCells) {
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_EQ(list.appendRow(), 0);
     EXPECT_EQ(list.appendRow(), 1);
@@ -155,7 +155,7 @@ TEST_F(ReportListTest, RowsAndCells) {
     EXPECT_EQ(list.appendRow(), 0);
 }
 
-TEST_F(ReportListTest, RewrittenCellShowsOnlyItsNewText) {
+TEST_F(ListControlTest, RewrittenCellShowsOnlyItsNewText) {
     const int row = list.appendRow();
     list.setCellText(row, 2, "\xb2\xbb\xbf\xc9\xbc\xc6\xcb\xe3");  // 不可计算
     table.selectRow(row);
@@ -171,7 +171,7 @@ TEST_F(ReportListTest, RewrittenCellShowsOnlyItsNewText) {
     EXPECT_EQ(table.model()->data(cell).toString(), QString::fromUtf8("否"));
 }
 
-TEST_F(ReportListTest, SelectionIsOneWholeRowOrNone) {
+TEST_F(ListControlTest, SelectionIsOneWholeRowOrNone) {
     for (int r = 0; r < 3; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
     EXPECT_EQ(list.selectedRow(), -1);
     EXPECT_EQ(list.cellText(list.selectedRow(), 0), "");
@@ -184,7 +184,7 @@ TEST_F(ReportListTest, SelectionIsOneWholeRowOrNone) {
     EXPECT_EQ(list.selectedRow(), -1);
 }
 
-TEST_F(ReportListTest, ColumnsAndHeaderThatSortsNothing) {
+TEST_F(ListControlTest, ColumnsAndHeaderThatSortsNothing) {
     EXPECT_EQ(list.columnCount(), 3);
     EXPECT_EQ(list.columnTitle(1), "\xc8\xd5\xc6\xda");
     EXPECT_EQ(list.columnWidth(0), 50);
@@ -208,7 +208,7 @@ TEST_F(ReportListTest, ColumnsAndHeaderThatSortsNothing) {
     EXPECT_EQ(table.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-TEST_F(ReportListTest, SelectionShowsOnlyWhileTheListHasTheFocus) {
+TEST_F(ListControlTest, SelectionShowsOnlyWhileTheListHasTheFocus) {
     QWidget window;
     QLineEdit other(&window);
     table.setParent(&window);
@@ -230,7 +230,7 @@ TEST_F(ReportListTest, SelectionShowsOnlyWhileTheListHasTheFocus) {
     table.setParent(nullptr);
 }
 
-TEST_F(ReportListTest, BatchHoldsRepaints) {
+TEST_F(ListControlTest, BatchHoldsRepaints) {
     list.beginBatch();
     EXPECT_FALSE(table.updatesEnabled());
     for (int r = 0; r < 500; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r));
@@ -239,7 +239,7 @@ TEST_F(ReportListTest, BatchHoldsRepaints) {
     EXPECT_EQ(list.cellText(499, 0), "499");
 }
 
-TEST_F(ReportListTest, ExpectedRowsAreOnlyAHint) {
+TEST_F(ListControlTest, ExpectedRowsAreOnlyAHint) {
     // A damaged header can claim any count; none of these may allocate it or add rows.
     for (std::int32_t claimed : {std::numeric_limits<std::int32_t>::max(), -5, 0, 3}) {
         list.expectRows(claimed);
@@ -264,7 +264,7 @@ TEST_F(ReportListTest, ExpectedRowsAreOnlyAHint) {
     EXPECT_EQ(list.cellText(last, 2), "end");
 }
 
-TEST_F(ReportListTest, ViewHearsOfABatchOnceAtItsEnd) {
+TEST_F(ListControlTest, ViewHearsOfABatchOnceAtItsEnd) {
     QSignalSpy inserted(table.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
     QSignalSpy reset(table.model(), &QAbstractItemModel::modelReset);
@@ -298,7 +298,7 @@ TEST_F(ReportListTest, ViewHearsOfABatchOnceAtItsEnd) {
     EXPECT_TRUE(table.updatesEnabled());
 }
 
-TEST_F(ReportListTest, CellsOfARowKeepTheirTextsWhateverTheirLengths) {
+TEST_F(ListControlTest, CellsOfARowKeepTheirTextsWhateverTheirLengths) {
     // Lengths around where a cell's stored length needs a second and a third byte, texts
     // with zero bytes and GBK bytes; each rewrites the middle cell over the one before.
     const std::string texts[] = {
@@ -333,7 +333,7 @@ TEST_F(ReportListTest, CellsOfARowKeepTheirTextsWhateverTheirLengths) {
     EXPECT_EQ(list.cellText(next, 2), "");
 }
 
-TEST_F(ReportListTest, ColumnDraggedWiderByTheUserReportsItsNewWidth) {
+TEST_F(ListControlTest, ColumnDraggedWiderByTheUserReportsItsNewWidth) {
     table.resize(300, 200);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));

@@ -77,7 +77,7 @@ protected:
     }
     // The list holding rows with the serials 1 ... count.
     QTableView* listWithRows(int count) {
-        ReportList& list = window.view().logList();
+        ListControl& list = window.view().logList();
         for (int r = 0; r < count; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
         return control<QTableView>("超级列表框1");
     }
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, LongTotalsShowWholeOrWithTheirTextAsTooltip) {
 TEST_F(MainWindowTest, KeysOnTheListGiveModifyDeleteAndAdd) {
     openActive();
     QTableView* table = listWithRows(3);
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Down);
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, ReturnOnAFocusedButtonClicksItThoughNoneIsDefault) {
 TEST_F(MainWindowTest, NoCellIsCurrentUntilTheUserPicksARow) {
     openActive();
     QTableView* table = listWithRows(3);
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     button(1)->setFocus();
     table->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, TabLeavesTheListForTheButtonsAndComesBack) {
 TEST_F(MainWindowTest, SelectingARowScrollsToItAndTheArrowKeysGoOnFromIt) {
     openActive();
     QTableView* table = listWithRows(1000);
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     // As a refresh does: the rows rebuilt in a batch, then the row chosen.
     list.beginBatch();
     list.deleteAllRows();
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, AnEmptyListShowsItsHintUntilTheFirstEntry) {
     const QString hint =
         QString::fromUtf8("点击“添加”记下第一次加油，或把其他记账软件导出的文件拖到这里（右键菜单：导入…）");
     window.open();
-    auto* table = static_cast<ReportTable*>(control<QTableView>("超级列表框1"));
+    auto* table = static_cast<ListTable*>(control<QTableView>("超级列表框1"));
     EXPECT_EQ(table->emptyHint(), hint);
     EXPECT_EQ(table->accessibleDescription(), hint);
     // Painted in the list, not a control: no child appears and the rows stay as they are.
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, AnEmptyListShowsItsHintUntilTheFirstEntry) {
     };
     EXPECT_GT(inkInTheMiddle(), 100);
 
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     list.setCellText(list.appendRow(), 0, "1");
     EXPECT_EQ(inkInTheMiddle(), 0);
     EXPECT_TRUE(table->accessibleDescription().isEmpty());
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, EnlargingTheWindowMovesNoControl) {
 }
 
 TEST_F(MainWindowTest, ListHasTheNineColumnsOfTheLog) {
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     const auto expected = testing::mainListColumns();
     ASSERT_EQ(list.columnCount(), static_cast<int>(expected.size()));
     for (int c = 0; c < list.columnCount(); ++c) {
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, ButtonsAndDoubleClickForwardTheirEvents) {
     EXPECT_EQ(events.reports, 1);
     EXPECT_EQ(events.selectedWhenModifying, -1);
 
-    ReportList& list = window.view().logList();
+    ListControl& list = window.view().logList();
     for (int r = 0; r < 3; ++r) list.setCellText(list.appendRow(), 0, std::to_string(r + 1));
     auto* table = control<QTableView>("超级列表框1");
     const QPoint onRow1 = table->visualRect(table->model()->index(1, 0)).center();

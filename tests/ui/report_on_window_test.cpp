@@ -19,7 +19,7 @@ class RealListRecordedLink : public MainWindowView {
 public:
     explicit RealListRecordedLink(MainWindowView& real) : real_(real) {}
     TopLevelWindow& window() override { return real_.window(); }
-    ReportList& logList() override { return real_.logList(); }
+    ListControl& logList() override { return real_.logList(); }
     Label& summaryLabel(int labelNumber) override { return real_.summaryLabel(labelNumber); }
     LinkControl& reportLink() override { return link; }
     void destroy() override {}
@@ -39,7 +39,7 @@ TEST(ReportOnTheWindow, AColumnWidenedOnTheListGivesItsWidthInTheHeaderAndEveryR
     testing::IgnoredMainWindowEvents events;
     QtMainWindow window{events};
     RealListRecordedLink view(window.view());
-    ReportList& list = view.logList();
+    ListControl& list = view.logList();
     for (int row = 0; row < 2; ++row) {
         list.appendRow();
         for (int column = 0; column < list.columnCount(); ++column) {

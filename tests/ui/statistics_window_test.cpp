@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include "log/log_failure_text.h"
 #include "log/log_refresh.h"
 #include "log/test_log_file.h"
 #include "stats/chart_axes.h"
@@ -325,7 +326,8 @@ TEST_F(StatisticsWindowTest, OnItsOwnItReadsTheLogOnceAndSaysWhenItCannot) {
     window->refresh();
     auto* notice = findControl<QLabel>(*window, "orderNotice");
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), toQString(logOpenFailureText(StoreFailure::CannotOpen)));
+    EXPECT_EQ(notice->text(), toQString(logFailureText(
+                                  logOpenFailureWords(StoreFailure::CannotOpen, log.path()), log.path())));
     EXPECT_EQ(window->statistics().entries, 4u);
 }
 

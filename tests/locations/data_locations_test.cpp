@@ -1,10 +1,10 @@
-#include "app/data_locations.h"
+#include "locations/data_locations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/temp_home.h"
+#include "support/temp_home.h"
 
 namespace tankora {
 namespace {

@@ -2,9 +2,9 @@
 // made first, and nothing else.
 #include <filesystem>
 
-#include "store/copy_repair.h"
 #include "store/fuel_log_store.h"
 #include "store/log_image.h"
+#include "store/purge_leftovers.h"
 #include "support/fault_injecting_file.h"
 
 namespace tankora {
@@ -15,7 +15,7 @@ using test::idsIn;
 
 using test::logOf;
 
-class CopyRepair : public test::LogFileTest {
+class PurgeLeftovers : public test::LogFileTest {
 protected:
     bool opens() {
         FuelLogStore store;
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(CopyRepair, RemovesTheCopiesAPurgeLeftKeepingTheFirstAfterKeepingACopyOfTheLog) {
+TEST_F(PurgeLeftovers, RemovesTheCopiesAPurgeLeftKeepingTheFirstAfterKeepingACopyOfTheLog) {
     struct Case {
         const char* name;
         std::vector<std::int32_t> stored;
@@ -62,7 +62,7 @@ TEST_F(CopyRepair, RemovesTheCopiesAPurgeLeftKeepingTheFirstAfterKeepingACopyOfT
     }
 }
 
-TEST_F(CopyRepair, LeavesEverythingElseAlone) {
+TEST_F(PurgeLeftovers, LeavesEverythingElseAlone) {
     struct Case {
         const char* name;
         std::string log;
@@ -89,7 +89,7 @@ TEST_F(CopyRepair, LeavesEverythingElseAlone) {
     }
 }
 
-TEST_F(CopyRepair, WithoutAKeptCopyTheLogIsRefusedUnchanged) {
+TEST_F(PurgeLeftovers, WithoutAKeptCopyTheLogIsRefusedUnchanged) {
     const std::string withCopies = logOf({1, 3, 4, 4, 5});
     std::string countLowered = logOf({1, 2, 3});
     test::putInt32(countLowered, test::kHeaderCountAt, 5);
@@ -110,7 +110,7 @@ TEST_F(CopyRepair, WithoutAKeptCopyTheLogIsRefusedUnchanged) {
 // A disk failing its syncs does not stop a repair whose writes succeed: the log opens
 // repaired and says the disk reported an error. A failed write still refuses it, and the
 // next open finishes the repair.
-TEST_F(CopyRepair, FailingSyncsOpenTheRepairedLogAndSaySo) {
+TEST_F(PurgeLeftovers, FailingSyncsOpenTheRepairedLogAndSaySo) {
     struct Case {
         const char* name;
         FileOp op;
@@ -162,7 +162,7 @@ TEST_F(CopyRepair, FailingSyncsOpenTheRepairedLogAndSaySo) {
     store.close(path);
 }
 
-TEST_F(CopyRepair, OnePartialRecordIsCutWithoutACopy) {
+TEST_F(PurgeLeftovers, OnePartialRecordIsCutWithoutACopy) {
     const std::string log = logOf({1, 2, 3});
     put(log + std::string(40, '\x5a'));
     ASSERT_TRUE(opens());

@@ -1,4 +1,4 @@
-#include "stats/local_today.h"
+#include "stats/local_now.h"
 
 #include <time.h>
 

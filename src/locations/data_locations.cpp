@@ -1,4 +1,4 @@
-#include "app/data_locations.h"
+#include "locations/data_locations.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/whole_file.h"
+#include "locations/whole_file.h"
 #include "text/value_text.h"
 
 namespace tankora {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "ui/toolkit.h"
+#include "locations/settings.h"
 
 namespace tankora {
 

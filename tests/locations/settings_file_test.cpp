@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "locations/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/temp_home.h"
+#include "support/temp_home.h"
 
 namespace tankora {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/whole_file.h"
+#include "locations/whole_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/in_child.h"
-#include "app/temp_home.h"
+#include "support/in_child.h"
+#include "support/temp_home.h"
 
 namespace tankora {
 namespace {

@@ -67,9 +67,9 @@ public:
     virtual void setText(const std::string& text) = 0;
 };
 
-class ReportList {  // rows and columns counted from 0
+class ListControl {  // rows and columns counted from 0
 public:
-    virtual ~ReportList() = default;
+    virtual ~ListControl() = default;
     virtual void deleteAllRows() = 0;
     virtual int appendRow() = 0;  // an empty row at the end; returns its row number
     virtual void setCellText(int row, int column, const std::string& text) = 0;  // out of range: ignored
@@ -113,7 +113,7 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
     virtual TopLevelWindow& window() = 0;
-    virtual ReportList& logList() = 0;                 // 超级列表框1
+    virtual ListControl& logList() = 0;                // 超级列表框1
     virtual Label& summaryLabel(int labelNumber) = 0;  // 透明标签1 … 透明标签8
     virtual LinkControl& reportLink() = 0;             // 超级链接框1
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop
@@ -175,14 +175,6 @@ public:
     virtual void processPendingMessages() = 0;
     // Creates the entry dialog, runs its creation event, and returns when it was destroyed.
     virtual void runEntryDialog(EntryDialogEvents& events) = 0;
-};
-
-// The settings file as the handlers see it: one section, GBK keys and values.
-class Settings {
-public:
-    virtual ~Settings() = default;
-    virtual std::string readSetting(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void writeSetting(const std::string& key, const std::string& value) = 0;  // failure ignored
 };
 
 }  // namespace tankora

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/data_locations.h"
+#include "locations/data_locations.h"
 #include "support/temp_folder.h"
 
 namespace tankora::testing {

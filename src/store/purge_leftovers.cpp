@@ -1,4 +1,4 @@
-#include "store/copy_repair.h"
+#include "store/purge_leftovers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "app/settings_file.h"
+#include "locations/settings_file.h"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/whole_file.h"
+#include "locations/whole_file.h"
 #include "text/value_text.h"
 
 namespace tankora {
