@@ -8,3 +8,5 @@ tankora_add_bench(purge_bench ${CMAKE_CURRENT_LIST_DIR}/purge_bench.cpp
                   LIBS tankora_store SMOKE_FILTER "records:1000/")
 tankora_add_bench(open_bench ${CMAKE_CURRENT_LIST_DIR}/open_bench.cpp
                   LIBS tankora_store SMOKE_FILTER "records:1000/")
+tankora_add_bench(sort_bench ${CMAKE_CURRENT_LIST_DIR}/sort_bench.cpp
+                  LIBS tankora_store SMOKE_FILTER "records:1000/")

@@ -168,7 +168,7 @@ def check_completion(tree, failures):
     if not os.path.exists(script) or not os.path.exists(companion) or not shutil.which("bash"):
         return
     commands = [command for command, _ in help_entries(help_text(companion)) if not command.startswith("-")]
-    if set(commands) != {"import", "export", "list", "stats", "backups", "restore"}:
+    if set(commands) != {"import", "export", "list", "stats", "backups", "restore", "sort"}:
         failures.append(f"the companion's help lists the commands {commands}")
     missing = set(commands) - completions(script, "tankora-cli ")
     if missing:

@@ -86,12 +86,18 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
         importIntoLog(context.databasePath, context.store, file.bytes, *chosen, context.keepCopy);
     if (outcome.openRepairNotSynced) tellOpenRepairNotSynced(context.messages, context.databasePath);
     switch (outcome.result) {
-        case ImportResult::Written:
+        case ImportResult::Written: {
             refreshLog(context.databasePath, context.store, context.window, context.messages);
-            tell(context,
-                 kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy),
-                 kImportTitle);
+            std::string text =
+                kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy);
+            if (outcome.sortFailure != StoreFailure::None) {
+                text += "\n";
+                text += outcome.sortFailure == StoreFailure::ShortWrite ? kImportedSortPending
+                                                                        : kImportedNotSortedByDate;
+            }
+            tell(context, text, kImportTitle);
             break;
+        }
         case ImportResult::NothingToWrite:
             tell(context, kNothingNew, kImportTitle);
             break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/date_order_command.h"
 #include "app/exchange_commands.h"
 #include "app/following_window_events.h"
 #include "app/main_window_controller.h"
@@ -169,6 +170,10 @@ int main(int argc, char** argv) {
         statisticsWindow->show();
         statisticsWindow->raise();
         statisticsWindow->activateWindow();
+    });
+    mainWindow.addListCommand(tankora::toQString(tankora::kSortByDateCommand), QKeySequence(), [&] {
+        follower.runOwnCommand(
+            [&] { tankora::sortLogByDate(appState->databasePath, store, toolkit, mainWindow.view()); });
     });
     tankora::addBackupsCommand(
         mainWindow, [&] { return tankora::keptCopiesOf(appState->databasePath); },

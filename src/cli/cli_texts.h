@@ -64,9 +64,9 @@ inline constexpr std::string_view kStatsJsonOption = "输出一个 JSON 对象�
 
 inline constexpr std::string_view kSeeHelp = "用 %1 --help 查看用法。";
 inline constexpr std::string_view kMissingCommand =
-    "缺少命令：请给出 import、export、list、stats、backups 或 restore";
+    "缺少命令：请给出 import、export、list、stats、backups、restore 或 sort";
 inline constexpr std::string_view kUnknownCommand =
-    "未知命令：%1（可用的命令：import、export、list、stats、backups、restore）";
+    "未知命令：%1（可用的命令：import、export、list、stats、backups、restore、sort）";
 inline constexpr std::string_view kUnknownArguments = "无法识别的参数：%1";
 inline constexpr std::string_view kMissingArgument = "缺少参数：%1";
 inline constexpr std::string_view kMissingValue = "选项 %1 缺少值";
@@ -99,6 +99,30 @@ inline constexpr std::string_view kCannotCreateLog = "无法创建记录本：%1
 inline constexpr std::string_view kImportWithoutCopy =
     "没有导入：无法先在 %1 保存记录本的副本（文件夹无法写入，或磁盘已满）。记录本没有改变。";
 inline constexpr std::string_view kImportNotOpened = "没有导入：%1";
+inline constexpr std::string_view kImportNotSorted =
+    "较早的记录没有按日期插入，排在记录本的末尾；可以用 tankora-cli sort 再试。%1";
+inline constexpr std::string_view kImportSortPending = "按日期插入没有写完，下次打开记录本时会自动完成。";
+
+// --- sort -------------------------------------------------------------------------------
+
+inline constexpr std::string_view kSortCommand =
+    "按日期（同一天按里程表读数）整理记录本；整理前的记录本会先保存为整理前副本";
+inline constexpr std::string_view kSortYesOption = "不询问，直接整理";
+inline constexpr std::string_view kAlreadyInOrder = "记录已按日期排列，无需整理：%1";
+inline constexpr std::string_view kSortMovesTitle = "%1 条记录将移到新的位置：";
+inline constexpr std::string_view kMoreMoves = "……还有 %1 条";
+inline constexpr std::string_view kConfirmSort =
+    "按日期整理 %1？整理前的记录本会先保存为整理前副本。[是/否] ";
+inline constexpr std::string_view kSortNeedsYes =
+    "没有整理：标准输入不是终端，无法询问；要直接整理，请加 --yes";
+inline constexpr std::string_view kSortDeclined = "没有整理。";
+inline constexpr std::string_view kSorted =
+    "已按日期整理 %1：%2 条记录移到了新的位置。整理前的记录本保存在：%3";
+inline constexpr std::string_view kSortNotOpened = "没有整理：%1";
+inline constexpr std::string_view kSortFailed = "没有整理：%1";
+inline constexpr std::string_view kSortWriteStopped =
+    "写入记录本时出错，整理没有完成；下次打开记录本时会自动完成整理。整理前的记录本保存在：%1";
+inline constexpr std::string_view kNewSerialCaption = "新序号";
 inline constexpr std::string_view kImportFailed = "导入失败，记录本没有改变：%1";
 
 // The answers to kConfirmImport that mean yes; anything else is no.

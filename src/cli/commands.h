@@ -13,5 +13,6 @@ void registerExportCommand(CLI::App& app, CliContext& context);
 void registerListCommand(CLI::App& app, CliContext& context);
 void registerStatsCommand(CLI::App& app, CliContext& context);
 void registerBackupCommands(CLI::App& app, CliContext& context);
+void registerSortCommand(CLI::App& app, CliContext& context);
 
 }  // namespace tankora

@@ -145,6 +145,11 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     switch (outcome.result) {
         case ImportResult::Written:
             context.out << filled(kImported, {numberToText(outcome.written), log, outcome.keptCopy}) << '\n';
+            if (outcome.sortFailure == StoreFailure::ShortWrite) {
+                context.warn(kImportSortPending);
+            } else if (outcome.sortFailure != StoreFailure::None) {
+                context.warn(filled(kImportNotSorted, {storeFailureText(outcome.sortFailure, log)}));
+            }
             return;
         case ImportResult::NothingToWrite:
             context.out << kNothingNew << '\n';

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     registerListCommand(app, context);
     registerStatsCommand(app, context);
     registerBackupCommands(app, context);
+    registerSortCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -358,6 +358,10 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
                                                                    : ImportResult::Failed);
     }
     outcome.written = static_cast<int>(records.size());
+    // Within the same hold, so no other program reads the log with the old entries at its
+    // end; the copy kept above is the log before both changes.
+    if (outcome.preview.olderThanLog > 0 && !store.sortByDate(nullptr, &outcome.movedByDate))
+        outcome.sortFailure = store.lastFailure();
     return finish(ImportResult::Written);
 }
 

@@ -128,12 +128,17 @@ struct ImportOutcome {
     // The open repaired the log, but the disk did not confirm the repair: told whatever
     // the result.
     bool openRepairNotSynced = false;
+    // Written entries older than the log's last one are put in date order with the rest;
+    // when that fails the entries are in the log all the same, appended.
+    std::int32_t movedByDate = 0;
+    StoreFailure sortFailure = StoreFailure::None;
 };
 
 // Opens the log for writing (OpenMode::Writing: after another writer, waiting up to 2 s),
 // and while it holds it plans again against what it holds now (the program or another
 // import may have changed it since the preview), keeps a copy, appends the new entries
-// as one change, closes. A failure leaves the log exactly as it was.
+// as one change, puts the log in date order when some of them are older than its last
+// entry, closes. A failure leaves the log exactly as it was.
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
                             const ImportSettings& settings, const KeepCopy& keepCopy);
 

@@ -17,7 +17,8 @@ struct StatisticsFigure {
     std::string unit;
 };
 
-// "日期顺序有先后颠倒：按月、按年的数字依日期归组；满箱区间依记录的存放顺序。"
+// "日期顺序有先后颠倒：按月、按年的数字依日期归组；满箱区间依记录的存放顺序。可在记录列表的
+// 右键菜单中选“按日期整理”（命令行：tankora-cli sort）。"
 extern const std::string kDatesOutOfOrderNotice;
 // "不可计算", what an absent figure shows (the list's word for a missing estimate).
 extern const std::string kNoFigure;

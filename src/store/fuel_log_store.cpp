@@ -17,6 +17,7 @@
 #include "store/lock_table.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
+#include "store/log_reorder.h"
 #include "store/log_restore.h"
 #include "store/purge_leftovers.h"
 #include "store/record_compaction.h"
@@ -284,6 +285,8 @@ struct FuelLogStore::Impl {
     bool validateAndRepair();
     bool finishStoppedRestore();
     bool dropMarkedRecords();
+    bool sortRecordsByDate(const char* keptCopyReason, std::int32_t& moved);
+    std::optional<DateOrderPlan> planOrder();
     bool keepCopyBeforeChange(const char* reason);
     bool removePurgeLeftovers(std::int32_t storedRecords);
     bool recordsCanBeToldApart() const;
@@ -533,6 +536,78 @@ bool FuelLogStore::Impl::dropMarkedRecords() {
     if (!result.done) return fail(result.readFailed ? StoreFailure::ShortRead : StoreFailure::ShortWrite);
     if (result.dropped == 0) return true;
     return lowerCount(static_cast<std::int32_t>(result.kept));
+}
+
+// --- date order ----------------------------------------------------------------------
+
+namespace {
+
+double numberOfField(const FieldValue& value) {
+    return value.kind == FieldKind::Integer ? static_cast<double>(value.integer) : value.real;
+}
+
+bool holdsNumbers(const FieldDescriptor& field) {
+    const std::optional<FieldKind> kind = kindOfType(field.type);
+    return kind && *kind != FieldKind::Text && *kind != FieldKind::Logical;
+}
+
+}  // namespace
+
+// The date order of the records as they stand, read under the whole-file lock.
+std::optional<DateOrderPlan> FuelLogStore::Impl::planOrder() {
+    const std::optional<CountPair> counts = readCounts();
+    if (!counts) return std::nullopt;
+    const std::int64_t fileLength = file->length();
+    if (fileLength < 0) return fail(StoreFailure::IoError), std::nullopt;
+    if (fileLength < recordStart(counts->storedRecords)) return fail(StoreFailure::ShortRead), std::nullopt;
+    const FieldDescriptor& date = fields[kDateField - 1];
+    const FieldDescriptor& odometer = fields[kOdometerField - 1];
+    DateOrderPlan plan = planDateOrder(
+        {*file, dataStart, recordLength}, counts->storedRecords, [&](const std::uint8_t* record) {
+            return DateOrderKey{numberOfField(decodeFieldOfRecord(date, record, recordLength)),
+                                numberOfField(decodeFieldOfRecord(odometer, record, recordLength))};
+        });
+    if (plan.readFailed) return fail(StoreFailure::ShortRead), std::nullopt;
+    return plan;
+}
+
+bool FuelLogStore::Impl::sortRecordsByDate(const char* keptCopyReason, std::int32_t& moved) {
+    if (fields.size() < static_cast<std::size_t>(kOdometerField) || !holdsNumbers(fields[kDateField - 1]) ||
+        !holdsNumbers(fields[kOdometerField - 1]) || recordLength < kRecordIdLength) {
+        return fail(StoreFailure::BadFieldTable);
+    }
+    std::optional<DateOrderPlan> plan = planOrder();
+    if (!plan) return false;
+    if (plan->moved == 0) return true;
+    if (keptCopyReason != nullptr && !keepCopy(fullPath, KeptCopyKind::BeforeChange, keptCopyReason).made)
+        return fail(StoreFailure::CopyFailed);
+    // Marked records go first, so that every record moved is an entry and the ids can
+    // ascend in file order again.
+    if (plan->anyMarked) {
+        if (!dropMarkedRecords()) return false;
+        plan = planOrder();
+        if (!plan) return false;
+        if (plan->moved == 0) return true;
+    }
+    const FieldDescriptor& serialField = fields[kSerialField - 1];
+    const bool serialWritable = holdsNumbers(serialField) && fitsRecord(serialField);
+    const auto setSerial = [&](std::uint8_t* record, std::int32_t serial) {
+        if (!serialWritable) return;
+        const std::string bytes = encodeValue(serialField, FieldValue::ofInteger(serial));
+        std::memcpy(record + serialField.offset, bytes.data(), bytes.size());
+    };
+    switch (writeInDateOrder(*file, fullPath, {*file, dataStart, recordLength}, *plan, setSerial)) {
+        case ReorderFailure::None:
+            moved = plan->moved;
+            return true;
+        case ReorderFailure::ReadFailed:
+            return fail(StoreFailure::ShortRead);
+        case ReorderFailure::JournalFailed:
+            return fail(StoreFailure::IoError);
+        case ReorderFailure::WriteFailed:
+            break;
+    }
+    return fail(StoreFailure::ShortWrite);
 }
 
 // --- the public operations ----------------------------------------------------------
@@ -885,6 +960,20 @@ bool FuelLogStore::purgeDeleted() {
     if (purged) s.position = 0;
     s.unlock(kWholeFileLockOffset, kWholeFileLockLength);
     return purged;
+}
+
+bool FuelLogStore::sortByDate(const char* keptCopyReason, std::int32_t* moved) {
+    Impl& s = *impl_;
+    std::int32_t movedHere = 0;
+    if (moved != nullptr) *moved = 0;
+    if (!s.beginChange()) return false;
+    std::optional<std::int64_t> firstRefusal;
+    if (!s.lockWaiting(kWholeFileLockOffset, kWholeFileLockLength, firstRefusal)) return false;
+    const bool sorted = s.sortRecordsByDate(keptCopyReason, movedHere);
+    if (sorted) s.position = 0;
+    s.unlock(kWholeFileLockOffset, kWholeFileLockLength);
+    if (moved != nullptr) *moved = movedHere;
+    return sorted;
 }
 
 bool FuelLogStore::isOpen() const { return impl_->file != nullptr; }

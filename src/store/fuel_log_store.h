@@ -136,6 +136,17 @@ public:
     // or write, a crash), it leaves copies of moved records that the next open removes;
     // no live record is lost.
     bool purgeDeleted();
+    // Puts the records in date order: by date, then odometer reading, records with equal
+    // keys in their stored order. Under the whole-file lock, waited for as the count is,
+    // so other processes wait and then read the finished log. Nothing is written when the
+    // records are in order already. Else a copy of the log is kept first with the reason
+    // `keptCopyReason` (no copy when null: the caller kept one in this hold; a failed
+    // copy stops the sort, CopyFailed), marked records are purged, and the new order is
+    // written through a journal (log_reorder.h), serials following the new places; record
+    // 1 is then current. Any other failure but ShortWrite leaves the log as it was;
+    // ShortWrite: the log was written part-way, and the next open completes the new order.
+    // `moved` gets how many records changed place.
+    bool sortByDate(const char* keptCopyReason, std::int32_t* moved = nullptr);
 
     bool isOpen() const;
     // Opened ReadOnly: whether the open of the program would repair the log (lower its

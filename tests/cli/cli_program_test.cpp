@@ -1,6 +1,7 @@
 // tankora-cli end to end: the real program run with arguments, its exit status, what it
 // prints and what it leaves on the disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,8 +68,8 @@ std::vector<std::string> foreignWords(const std::string& text, const std::string
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
         const std::string found = it->str();
         static const std::set<std::string> ours{
-            "tankora-cli", "help", "log",     "import",  "export", "list", "stats",    "car",
-            "mdb",         "yes",  "backups", "restore", "man",    "keep", "not-full", "output"};
+            "tankora-cli", "help",    "log",     "import", "export", "list",     "stats",  "car", "mdb",
+            "yes",         "backups", "restore", "man",    "keep",   "not-full", "output", "sort"};
         if (!ours.count(found) && arguments.find(found) == std::string::npos) words.push_back(found);
     }
     return words;
@@ -107,8 +108,9 @@ TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
         std::string says;
     };
     const Usage usages[] = {
-        {"", "缺少命令：请给出 import、export、list、stats、backups 或 restore"},
-        {"frobnicate", "未知命令：frobnicate（可用的命令：import、export、list、stats、backups、restore）"},
+        {"", "缺少命令：请给出 import、export、list、stats、backups、restore 或 sort"},
+        {"frobnicate",
+         "未知命令：frobnicate（可用的命令：import、export、list、stats、backups、restore、sort）"},
         {"--log car.mdb frobnicate", "未知命令：frobnicate"},
         {"-x", "无法识别的参数：-x"},
         {"import", "缺少参数：文件"},
@@ -119,6 +121,8 @@ TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
         {"list --bogus", "无法识别的参数：--bogus"},
         {"list --json=maybe", "选项 --json 不带值（收到“maybe”）"},
         {"stats --bogus", "无法识别的参数：--bogus"},
+        {"sort --yes=maybe", "选项 --yes 不带值（收到“maybe”）"},
+        {"sort car.mdb", "无法识别的参数：car.mdb"},
         {"export -o", "选项 --output 缺少值"},
         {"list --log", "选项 --log 缺少值"},
         {"--log a.mdb --log b.mdb list", "选项 --log 只能给出一次"},
@@ -491,6 +495,81 @@ TEST_F(CliProgram, RestoreAsksOrTakesYesThenSaysWhatItDid) {
         EXPECT_EQ(readFileBytes(log()), now);
     }
     EXPECT_EQ(run("--log car.mdb restore").status, 2);
+}
+
+// The log of four_fills.csv with its first and third entries swapped, as a log typed
+// out of order leaves it.
+std::string fourFillsOutOfOrder(const std::string& inOrder) {
+    std::string swapped = inOrder;
+    swapped.replace(836, 85, inOrder.substr(836 + 2 * 85, 85));
+    swapped.replace(836 + 2 * 85, 85, inOrder.substr(836, 85));
+    return swapped;
+}
+
+TEST_F(CliProgram, SortShowsTheMovesAsksOrTakesYesThenSaysWhatItDid) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    const std::string inOrder = readFileBytes(log());
+    const std::string listed = run("--log car.mdb list").out;
+    const std::string unsorted = fourFillsOutOfOrder(inOrder);
+    testing::writeFileBytes(log(), unsorted);
+
+    const ProgramRun unconfirmed = run("--log car.mdb sort");
+    EXPECT_EQ(unconfirmed.status, 1);
+    EXPECT_EQ(unconfirmed.out,
+              "2 条记录将移到新的位置：\n"
+              "序号  新序号  日期        里程表读数\n"
+              "   3       1  2024-12-20        1000\n"
+              "   1       3  2025-01-05        1800\n");
+    EXPECT_EQ(unconfirmed.err, "tankora-cli: 没有整理：标准输入不是终端，无法询问；要直接整理，请加 --yes\n");
+    EXPECT_EQ(readFileBytes(log()), unsorted);
+
+    const ProgramRun sorted = run("--log car.mdb sort --yes");
+    EXPECT_EQ(sorted.status, 0) << sorted.err;
+    EXPECT_NE(sorted.out.find("已按日期整理 car.mdb：2 条记录移到了新的位置。整理前的记录本保存在：" +
+                              folder_.file("backups")),
+              std::string::npos)
+        << sorted.out;
+    EXPECT_EQ(run("--log car.mdb list").out, listed);
+    EXPECT_NE(run("--log car.mdb backups").out.find("整理前"), std::string::npos);
+
+    const std::string after = readFileBytes(log());
+    const ProgramRun again = run("--log car.mdb sort -y");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "记录已按日期排列，无需整理：car.mdb\n");
+    EXPECT_EQ(readFileBytes(log()), after) << "a log in order is not written";
+}
+
+TEST_F(CliProgram, SortOfALogItCannotWriteOrReadChangesNothing) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    const std::string unsorted = fourFillsOutOfOrder(readFileBytes(log()));
+    testing::writeFileBytes(log(), unsorted);
+    std::filesystem::remove_all(folder_.file("backups"));
+
+    // Root writes whatever the permissions say: the program then runs as nobody.
+    ASSERT_EQ(::chmod(log().c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    const std::string asReader =
+        ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const ProgramRun readOnly =
+        runShell(asReader + "'" + std::string(TANKORA_CLI) + "' --log car.mdb sort --yes </dev/null");
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_EQ(readOnly.err.rfind("tankora-cli: 没有整理：", 0), 0u) << readOnly.err;
+    EXPECT_EQ(readFileBytes(log()), unsorted);
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("backups")));
+    ASSERT_EQ(::chmod(log().c_str(), 0644), 0);
+
+    testing::writeFileBytes(log(), "not a log");
+    const ProgramRun damaged = run("--log car.mdb sort --yes");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "tankora-cli: 这不是 Tankora 的记录本（文件头不对）：car.mdb。文件没有改变。\n");
+    EXPECT_EQ(readFileBytes(log()), "not a log");
+
+    const ProgramRun missing = run("--log none.mdb sort --yes");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "tankora-cli: 记录本不存在：none.mdb\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("none.mdb")));
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST(StatisticsReport, SummaryYearsMonthsAndTheOrderNotice) {
     std::vector<FuelRecord> shuffled = turnOfTheYear();
     std::swap(shuffled[0], shuffled[3]);
     EXPECT_THAT(statisticsReport(computeFuelStatistics(shuffled, kJan31_2025)), HasSubstr(kOrderNotice));
+    EXPECT_THAT(statisticsReport(computeFuelStatistics(shuffled, kJan31_2025)),
+                HasSubstr("tankora-cli sort"));
     // No figure: the word, and no unit after it.
     EXPECT_THAT(statisticsReport(computeFuelStatistics({}, kJan31_2025)),
                 HasSubstr("平均油耗              不可计算\n"));

@@ -86,7 +86,8 @@ TEST(ImportRules, EntriesOlderThanTheLogsLastAreCounted) {
     const std::string file = kSheetHeader + "2024-01-10,4000,30,240,\n2024-01-20,6000,30,240,\n";
     const ImportPreview p = previewImport(file, {}, log);
     EXPECT_EQ(p.olderThanLog, 1);
-    EXPECT_EQ(p.warnings.size(), 1u);
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_EQ(p.warnings[0], gbk("1 条较早的记录将按日期插入"));
 }
 
 TEST(ImportRules, FuelTypesOfTheSourceAndFromThePreview) {

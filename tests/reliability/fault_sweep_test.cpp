@@ -253,6 +253,41 @@ TEST_F(FaultSweep, PurgeKeepsEveryLiveRecordOnceAndInOrder) {
     EXPECT_GT(faultsInjected, 0);
 }
 
+// The log with its first ten records dated after all the others, as older history
+// appended after today's entries leaves it.
+std::string logWithLateHistory() {
+    std::string image = test::logWithRecords(kRecords);
+    for (int i = 0; i < 10; ++i) test::putDouble(image, test::recordAt(i) + 8, 50000.0 + i);
+    return image;
+}
+
+// That log in date order, built byte by byte: records 11 .. kRecords, then 1 .. 10, with
+// ids and serials following their new places.
+std::string sortedLateHistory() {
+    const std::string image = logWithLateHistory();
+    std::string sorted = image.substr(0, test::kDataAt);
+    for (int place = 0; place < kRecords; ++place) {
+        const int from = place < kRecords - 10 ? place + 10 : place - (kRecords - 10);
+        std::string record = image.substr(test::recordAt(from), test::kRecordBytes);
+        test::putInt32(record, 0, place + 1);
+        test::putInt32(record, 4, place + 1);
+        sorted += record;
+    }
+    return sorted;
+}
+
+TEST_F(FaultSweep, SortLeavesTheOldOrderOrTheNewOneWhole) {
+    const std::string sorted = sortedLateHistory();
+    sweep({"sort by date", logWithLateHistory(), false, [](FuelLogStore& s) { return s.sortByDate("sort"); },
+           [sorted](const std::string& before, const std::string& after, bool reportedDone) {
+               if (reportedDone) {
+                   ASSERT_EQ(after, sorted);
+               }
+               ASSERT_TRUE(after == before || after == sorted) << "records lost, doubled or mixed";
+           }});
+    EXPECT_GT(faultsInjected, 0);
+}
+
 // The real file: a write refused by the system (here the file size limit, EFBIG) fails
 // the append and leaves the log as it was.
 TEST_F(FaultSweep, AWriteTheSystemRefusesFailsTheAppend) {

@@ -289,6 +289,7 @@ TEST_F(StatisticsWindowTest, DatesOutOfOrderAreSaidInTheWindow) {
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("满箱区间依记录的存放顺序")));
     EXPECT_TRUE(notice->text().contains(QStringLiteral("按月、按年的数字依日期归组")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("“按日期整理”"))) << "the command that mends it";
 }
 
 TEST_F(StatisticsWindowTest, FollowsTheMainListWithoutReadingTheLogAgain) {
