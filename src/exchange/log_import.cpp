@@ -243,6 +243,7 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
                          const std::vector<FuelRecord>& log) {
     ImportPreview preview;
     preview.encoding = source.encoding;
+    preview.fromLog = source.fromLog;
     if (source.format) preview.format = *source.format;
     if (!source.ok()) {
         preview.failure = source.failure;
