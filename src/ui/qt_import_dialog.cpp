@@ -45,6 +45,7 @@ QString count(int n) { return toQString(numberToText(static_cast<std::int32_t>(n
 
 constexpr int kProgressSteps = 1000;  // the reading tells its progress in thousandths
 constexpr int kProgressPollMs = 50;
+constexpr int kWidthWithConflicts = 880;
 
 }  // namespace
 
@@ -319,7 +320,9 @@ void QtImportDialog::showWorking(bool working) {
 
 void QtImportDialog::display(const ImportPreview& p) {
     updating_ = true;
-    formatBox_->setCurrentIndex(indexOf(kAllImportFormats, p.format));
+    // Another log has no format of those to choose from: the box names it instead.
+    formatBox_->setPlaceholderText(p.fromLog ? viewText(kLogFormatName) : QString());
+    formatBox_->setCurrentIndex(p.fromLog ? -1 : indexOf(kAllImportFormats, p.format));
     distanceUnitBox_->setCurrentIndex(indexOf(kDistanceUnits, p.distanceUnit));
     volumeUnitBox_->setCurrentIndex(indexOf(kVolumeUnits, p.volumeUnit));
     updating_ = false;
@@ -336,6 +339,7 @@ void QtImportDialog::display(const ImportPreview& p) {
     formatBox_->setEnabled(!p.fromLog);
     distanceUnitBox_->setEnabled(!p.fromLog);
     volumeUnitBox_->setEnabled(!p.fromLog);
+    fuelTypeEdit_->setEnabled(!p.fromLog);
     if (p.fromLog)
         unitsNote_->setText(viewText(kLogFormatName) +
                             (p.damaged ? QStringLiteral("：") + viewText(kLogDamagedWarning) : QString()));
@@ -357,10 +361,13 @@ void QtImportDialog::displayConflicts(const ImportPreview& p) {
         for (int column : {1, 2}) {
             auto* item = new QTableWidgetItem(toQString(fillSummary(column == 1 ? c.stored : c.incoming)));
             item->setFlags(Qt::ItemIsEnabled);
+            item->setToolTip(item->text());
             conflictTable_->setItem(row, column, item);
         }
     }
     conflictTable_->setVisible(!p.conflicts.empty());
+    // Both versions whole, side by side.
+    if (!p.conflicts.empty() && width() < kWidthWithConflicts) resize(kWidthWithConflicts, height());
     updating_ = false;
     conflictsLabel_->setText(count(static_cast<int>(p.conflicts.size())));
 }
