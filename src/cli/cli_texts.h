@@ -99,8 +99,7 @@ inline constexpr std::string_view kImportWithoutCopy =
     "没有导入：无法先在 %1 保存记录本的副本（文件夹无法写入，或磁盘已满）。记录本没有改变。";
 inline constexpr std::string_view kImportNotOpened = "没有导入：%1";
 inline constexpr std::string_view kTheirsOption =
-    "冲突（同一次加油，数值不同）时一律采用文件中的数值；默认保留记录本中的。文件也可以是另一个 Tankora "
-    "记录本（car.mdb、备份副本、同步冲突副本），按原样只读";
+    "冲突（同一次加油，数值不同）时一律采用文件中的数值；默认保留记录本中的";
 inline constexpr std::string_view kReplacedFromFile = "按文件的数值替换了 %1 条记录。";
 inline constexpr std::string_view kSourceIsLog = "没有导入：所选文件就是记录本本身：%1";
 inline constexpr std::string_view kImportFailed = "导入失败，记录本没有改变：%1";
