@@ -4,6 +4,7 @@
 #include "exchange/log_export.h"
 #include "locations/settings.h"
 #include "locations/whole_file.h"
+#include "exchange/merge_texts.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "text/gbk_codec.h"
@@ -40,6 +41,9 @@ const std::string kCopyFailed =
     "\xce\xde\xb7\xa8\xcf\xc8\xb1\xa3\xb4\xe6\xbc\xc7\xc2\xbc\xb1\xbe\xb5\xc4\xb8\xb1\xb1\xbe\xa3\xac\xc3\xbb"
     "\xd3"
     "\xd0\xb5\xbc\xc8\xeb\xa1\xa3";
+// " 条记录按文件的数值替换。"
+const std::string kReplacedFromFile =
+    "\x20\xcc\xf5\xbc\xc7\xc2\xbc\xb0\xb4\xce\xc4\xbc\xfe\xb5\xc4\xca\xfd\xd6\xb5\xcc\xe6\xbb\xbb\xa1\xa3";
 const std::string kCannotWrite = "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xa3\xba";     // 无法写入：
 const std::string kExported = "\xd2\xd1\xb5\xbc\xb3\xf6\x20";                    // "已导出 "
 const std::string kExportedTo = "\x20\xcc\xf5\xbc\xc7\xc2\xbc\xb5\xbd\xa3\xba";  // " 条记录到："
@@ -61,6 +65,8 @@ std::optional<std::vector<FuelRecord>> currentEntries(ExchangeContext& context) 
 }  // namespace
 
 void importLogbookFile(const std::string& filePath, ExchangeContext& context, ImportPreviewer& previewer) {
+    if (isTheLogItself(filePath, context.databasePath))
+        return tell(context, std::string(kSourceIsTheLog), kImportTitle, MessageIcon::Error);
     const ImportFileBytes file = readImportFile(filePath);
     const std::string shownPath = utf8ToGbk(filePath);
     switch (file.problem) {
@@ -88,8 +94,8 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
     switch (outcome.result) {
         case ImportResult::Written: {
             refreshLog(context.databasePath, context.store, context.window, context.messages);
-            std::string text =
-                kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy);
+            std::string text = (outcome.replaced > 0 ? numberToText(outcome.replaced) + kReplacedFromFile : std::string()) +
+                               kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy);
             if (outcome.sortFailure != StoreFailure::None) {
                 text += "\n";
                 text += outcome.sortFailure == StoreFailure::ShortWrite ? kImportedSortPending

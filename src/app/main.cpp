@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,8 +83,11 @@ private:
 };
 
 // 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
-void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& store,
-                         tankora::Toolkit& toolkit, tankora::LogFollower& follower) {
+// The import of a file by its path, for the other commands that import.
+std::function<void(const QString&)> addExchangeCommands(tankora::QtMainWindow& window,
+                                                        tankora::FuelLogStore& store,
+                                                        tankora::Toolkit& toolkit,
+                                                        tankora::LogFollower& follower) {
     auto run = [&window, &store, &toolkit, &follower](auto command) {
         tankora::SettingsFile settings(appState->settingsPath, appState->productName);
         tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
@@ -117,6 +121,7 @@ void addExchangeCommands(tankora::QtMainWindow& window, tankora::FuelLogStore& s
             });
         });
     window.setFileDropHandler(importFile);
+    return importFile;
 }
 
 }  // namespace
@@ -149,7 +154,8 @@ int main(int argc, char** argv) {
     tankora::LogFollower follower(store, watchedFile);
     tankora::FollowingWindowEvents followingEvents(controller, follower, *appState, toolkit);
     tankora::QtMainWindow mainWindow(followingEvents);
-    addExchangeCommands(mainWindow, store, toolkit, follower);
+    const std::function<void(const QString&)> importFile =
+        addExchangeCommands(mainWindow, store, toolkit, follower);
     // One statistics window, made when first asked for. It follows the main list: it takes
     // the entries each refresh has just read, and reads the log itself only when no refresh
     // has read it yet.
@@ -176,7 +182,15 @@ int main(int argc, char** argv) {
             [&] { tankora::sortLogByDate(appState->databasePath, store, toolkit, mainWindow.view()); });
     });
     tankora::addBackupsCommand(
-        mainWindow, [&] { return tankora::keptCopiesOf(appState->databasePath); },
+        mainWindow,
+        [&] {
+            tankora::KeptCopiesSource copies = tankora::keptCopiesOf(appState->databasePath);
+            // 找回记录 is the import of the copy: only what the log lacks, after the preview.
+            copies.recover = [&](const std::string& copyPath) {
+                importFile(tankora::pathToQString(copyPath));
+            };
+            return copies;
+        },
         [&] { tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit); });
     mainWindow.open();
     return application.exec();

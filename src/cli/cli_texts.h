@@ -123,6 +123,10 @@ inline constexpr std::string_view kSortFailed = "没有整理：%1";
 inline constexpr std::string_view kSortWriteStopped =
     "写入记录本时出错，整理没有完成；下次打开记录本时会自动完成整理。整理前的记录本保存在：%1";
 inline constexpr std::string_view kNewSerialCaption = "新序号";
+inline constexpr std::string_view kTheirsOption =
+    "冲突（同一次加油，数值不同）时一律采用文件中的数值；默认保留记录本中的";
+inline constexpr std::string_view kReplacedFromFile = "按文件的数值替换了 %1 条记录。";
+inline constexpr std::string_view kSourceIsLog = "没有导入：所选文件就是记录本本身：%1";
 inline constexpr std::string_view kImportFailed = "导入失败，记录本没有改变：%1";
 
 // The answers to kConfirmImport that mean yes; anything else is no.

@@ -23,6 +23,7 @@ struct ImportArguments {
     std::string file;
     bool dryRun = false;
     bool yes = false;
+    bool theirs = false;
     std::string fuelType;                                       // UTF-8
     std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
 };
@@ -94,6 +95,10 @@ bool confirmed(CliContext& context, const ImportArguments& arguments, std::size_
 
 void runImport(CliContext& context, const ImportArguments& arguments) {
     const std::string log = context.databasePath();
+    if (isTheLogItself(arguments.file, log)) {
+        context.fail(filled(kSourceIsLog, {log}));
+        return;
+    }
     const std::optional<std::string> bytes = readFileToImport(context, arguments.file);
     if (!bytes) return;
 
@@ -102,6 +107,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.distanceUnit.empty()) settings.distanceUnit = kDistanceUnits.at(arguments.distanceUnit);
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
     if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
+    settings.takeAllFromFile = arguments.theirs;
     settings.fuelType = arguments.fuelType.empty()
                             ? readSetting(findSettingsPath(context.environment), kProductName,
                                           kFuelTypeSettingKey, kDefaultFuelType)
@@ -125,11 +131,11 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
         context.out << kDryRunDone << '\n';
         return;
     }
-    if (preview.toImport.empty()) {
+    if (!preview.changesLog()) {
         context.out << kNothingToImport << '\n';
         return;
     }
-    if (!confirmed(context, arguments, preview.toImport.size(), log)) return;
+    if (!confirmed(context, arguments, preview.toImport.size() + preview.replacing(), log)) return;
 
     if (!logExists) {
         const std::filesystem::path parent = std::filesystem::path(log).parent_path();
@@ -145,6 +151,8 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     switch (outcome.result) {
         case ImportResult::Written:
             context.out << filled(kImported, {numberToText(outcome.written), log, outcome.keptCopy}) << '\n';
+            if (outcome.replaced > 0)
+                context.out << filled(kReplacedFromFile, {numberToText(outcome.replaced)}) << '\n';
             if (outcome.sortFailure == StoreFailure::ShortWrite) {
                 context.warn(kImportSortPending);
             } else if (outcome.sortFailure != StoreFailure::None) {
@@ -193,6 +201,7 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
         ->type_name("");
     command->add_flag("--dry-run", arguments->dryRun, std::string(kDryRunOption));
     command->add_flag("--yes,-y", arguments->yes, std::string(kYesOption));
+    command->add_flag("--theirs", arguments->theirs, std::string(kTheirsOption));
     command->add_option("--fuel-type", arguments->fuelType, std::string(kFuelTypeOption))
         ->type_name(std::string(kTextPlaceholder));
     command->add_option("--distance-unit", arguments->distanceUnit, std::string(kDistanceUnitOption))

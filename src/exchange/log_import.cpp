@@ -1,15 +1,22 @@
 #include "exchange/log_import.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
+#include "exchange/log_export.h"
+#include "exchange/log_file_source.h"
+#include "exchange/merge_texts.h"
+#include "exchange/same_fill.h"
 #include "log/entry_reader.h"
 #include "store/kept_copies.h"
 #include "text/value_text.h"
@@ -20,9 +27,6 @@ namespace {
 constexpr double kKilometresPerMile = 1.609344;
 constexpr double kLitresPerUsGallon = 3.785411784;
 constexpr double kLitresPerUkGallon = 4.54609;
-constexpr double kDuplicateOdometerKm = 0.5;
-constexpr int kMinutesPerDay = 1440;
-
 double litresPerUnit(VolumeUnit unit) {
     switch (unit) {
         case VolumeUnit::UsGallons:
@@ -35,44 +39,16 @@ double litresPerUnit(VolumeUnit unit) {
     return 1.0;
 }
 
-// The calendar minute of a date-time, the key of the duplicate rule.
-std::int64_t minuteOf(double date) {
-    const DateTimeFields f = dateTimeFields(date);
-    return static_cast<std::int64_t>(dateOnly(date)) * kMinutesPerDay + f.hour * 60 + f.minute;
+// A row as a key that is equal only for rows equal in every value: doubles by their
+// bits, so that NaN and -0 order too.
+using RowKey = std::tuple<std::array<std::uint64_t, 7>, std::array<bool, 4>, std::string>;
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+RowKey rowKey(const FuelRecord& r, const SourceEntry& e) {
+    return {{bitsOf(r.date), bitsOf(r.odometer), bitsOf(r.litres), bitsOf(r.amount), bitsOf(r.unitPrice),
+             bitsOf(r.distance), bitsOf(r.consumptionEstimate)},
+            {r.fullTank, e.missedBefore, e.invalidType, e.fuelType.has_value()},
+            r.fuelType};
 }
-
-// Entries already in the log, and those taken from the file so far, ordered by
-// minute and odometer, so that a file of many fills in one minute stays n log
-// n.
-class DuplicateIndex {
-public:
-    explicit DuplicateIndex(const std::vector<FuelRecord>& log) {
-        for (const FuelRecord& r : log)
-            if (std::isfinite(r.odometer)) odometers_.emplace(minuteOf(r.date), r.odometer);
-    }
-    // Adds the entry unless some entry of the same minute has an odometer within
-    // kDuplicateOdometerKm of it; whether it was added.
-    bool addIfNew(const FuelRecord& r) {
-        const double odometer = r.odometer;
-        if (!std::isfinite(odometer)) return true;  // no distance to it is ever within reach
-        const std::int64_t minute = minuteOf(r.date);
-        // The difference grows with the stored odometer, so the first one not too
-        // far below is the only one to test. Start a little lower than the bound,
-        // for the rounding of the difference, and step up to it.
-        const double below = odometer - kDuplicateOdometerKm - std::fabs(odometer) * 1e-12 - 1e-12;
-        auto it = odometers_.lower_bound({minute, below});
-        while (it != odometers_.end() && it->first == minute && it->second - odometer < -kDuplicateOdometerKm)
-            ++it;
-        if (it != odometers_.end() && it->first == minute &&
-            std::fabs(it->second - odometer) <= kDuplicateOdometerKm)
-            return false;
-        odometers_.emplace_hint(it, minute, odometer);
-        return true;
-    }
-
-private:
-    std::set<std::pair<std::int64_t, double>> odometers_;
-};
 
 // One source row made into the entry the dialog would have stored.
 FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit distanceUnit,
@@ -117,6 +93,7 @@ std::string fieldFuelType(std::string_view text) { return leftWholeText(text, kF
 
 std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice missedFills) {
     std::vector<std::string> warnings;
+    if (p.damaged) warnings.push_back(std::string(kLogDamagedWarning));
     if (p.invalidTypes > 0) warnings.push_back(countLine(p.invalidTypes, kWarnInvalidType));
     if (p.missedFills > 0) {
         warnings.push_back(countLine(p.missedFills, kWarnMissedFills));
@@ -126,6 +103,51 @@ std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice mis
     if (p.olderThanLog > 0) warnings.push_back(countLine(p.olderThanLog, kWarnOlderThanLog));
     if (p.cutFuelTypes > 0) warnings.push_back(countLine(p.cutFuelTypes, kWarnFuelTypeCut));
     return warnings;
+}
+
+// Sorts the entries coming in, in the order they would be appended, by the same-fill
+// rule into those to import, the duplicates and the conflicts. `sources` gives each
+// entry's row (none for another log, whose entries are taken as stored), `indexes` its
+// place among the file's entries (none: its place here).
+void addByTheSameFillRule(ImportPreview& preview, const ImportSettings& settings,
+                          const std::vector<FuelRecord>& log, std::vector<FuelRecord> incoming,
+                          const std::vector<const SourceEntry*>& sources,
+                          const std::vector<std::size_t>& indexes = {}) {
+    const std::vector<FillMatch> matches = matchFills(log, incoming);
+    const bool logHasEntries = !log.empty();
+    const double lastLogDate = logHasEntries ? log.back().date : 0.0;
+    for (std::size_t i = 0; i < incoming.size(); ++i) {
+        const SourceEntry* source = sources.empty() ? nullptr : sources[i];
+        FuelRecord& record = incoming[i];
+        const bool ownFuelType = source == nullptr || source->fuelType.has_value();
+        const bool tooLong = record.fuelType.size() > static_cast<std::size_t>(kFuelTypeTextWidth);
+        if (ownFuelType && tooLong) record.fuelType = fieldFuelType(record.fuelType);
+        if (matches[i].kind == FillMatchKind::Duplicate) {
+            ++preview.duplicates;
+            continue;
+        }
+        if (matches[i].kind == FillMatchKind::Conflict) {
+            const std::size_t index = indexes.empty() ? i : indexes[i];
+            ImportConflict conflict{index, matches[i].logIndex, log[matches[i].logIndex], std::move(record),
+                                    settings.takeAllFromFile || settings.takeFromFile.contains(index)};
+            conflict.incoming.serial = conflict.stored.serial;
+            if (!ownFuelType) conflict.incoming.fuelType = conflict.stored.fuelType;
+            preview.conflicts.push_back(std::move(conflict));
+            continue;
+        }
+        if (source != nullptr && source->missedBefore) {
+            ++preview.missedFills;
+            if (settings.missedFills == MissedFillChoice::NotFullAfterMissed) record.fullTank = false;
+        }
+        if (source != nullptr && source->invalidType) ++preview.invalidTypes;
+        if (logHasEntries && record.date < lastLogDate) ++preview.olderThanLog;
+        if (ownFuelType) {
+            if (tooLong) ++preview.ownFuelTypesCut;
+        } else {
+            preview.withoutFuelType.push_back(preview.toImport.size());
+        }
+        preview.toImport.push_back(std::move(record));
+    }
 }
 
 // The reading's stages, in thousandths of the whole: the cells take the most.
@@ -167,6 +189,15 @@ ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFo
     };
     if (fileBytes.size() > kMaxImportFileBytes) {
         source.failure = kFileTooLarge;
+        return source;
+    }
+    if (looksLikeLogFile(fileBytes)) {
+        LogFileEntries log = readLogFileEntries(fileBytes);
+        source.fromLog = true;
+        source.failure = std::move(log.failure);
+        source.damaged = log.damaged;
+        source.logEntries = std::move(log.entries);
+        goOn(kCellsReadAt);
         return source;
     }
     const ImportText text = decodeImportFile(fileBytes);
@@ -212,9 +243,22 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
                          const std::vector<FuelRecord>& log) {
     ImportPreview preview;
     preview.encoding = source.encoding;
+    preview.fromLog = source.fromLog;
     if (source.format) preview.format = *source.format;
     if (!source.ok()) {
         preview.failure = source.failure;
+        return preview;
+    }
+    if (source.fromLog) {
+        preview.fromLog = true;
+        preview.damaged = source.damaged;
+        preview.format = ImportFormat::TankoraExport;  // its values are taken as stored
+        preview.unitsFromFile = true;
+        preview.found = static_cast<int>(source.logEntries.size());
+        std::vector<FuelRecord> incoming = source.logEntries;
+        for (FuelRecord& r : incoming) r.serial = 0;
+        addByTheSameFillRule(preview, settings, log, std::move(incoming), {});
+        applyFuelType(preview, settings);
         return preview;
     }
     const SourceRows& rows = source.rows;
@@ -229,53 +273,41 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
         std::sort(preview.rejected.begin(), preview.rejected.end(), byLine);
 
-    struct Candidate {
-        FuelRecord record;
-        const SourceEntry* source;
-    };
-    std::vector<Candidate> candidates;
-    candidates.reserve(rows.entries.size());
-    for (const SourceEntry& e : rows.entries) {
-        candidates.push_back({makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit), &e});
-    }
+    std::vector<FuelRecord> records;
+    records.reserve(rows.entries.size());
+    for (const SourceEntry& e : rows.entries)
+        records.push_back(makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit));
     // Other logbooks write newest first as often as oldest first; our own export
     // keeps the stored order, so that it comes back as it went out. The order is
     // worked out on small keys; the records are moved once.
-    std::vector<std::size_t> order(candidates.size());
+    std::vector<std::size_t> order(records.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (preview.format != ImportFormat::TankoraExport) {
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const FuelRecord& x = candidates[a].record;
-            const FuelRecord& y = candidates[b].record;
+            const FuelRecord& x = records[a];
+            const FuelRecord& y = records[b];
             if (x.date != y.date) return x.date < y.date;
             return x.odometer < y.odometer;
         });
+        // Exports double a row now and then: only a row equal in every value to one
+        // before it is the same row again. Our own export's rows each carry their serial,
+        // so no two of them are.
+        std::set<RowKey> seen;
+        std::erase_if(order, [&](std::size_t index) {
+            const bool again = !seen.insert(rowKey(records[index], rows.entries[index])).second;
+            if (again) ++preview.duplicates;
+            return again;
+        });
     }
-    DuplicateIndex seen(log);
-    const bool logHasEntries = !log.empty();
-    const double lastLogDate = logHasEntries ? log.back().date : 0.0;
+    std::vector<FuelRecord> incoming;
+    std::vector<const SourceEntry*> sources;
+    incoming.reserve(order.size());
+    sources.reserve(order.size());
     for (std::size_t index : order) {
-        Candidate& c = candidates[index];
-        if (!seen.addIfNew(c.record)) {
-            ++preview.duplicates;
-            continue;
-        }
-        if (c.source->missedBefore) {
-            ++preview.missedFills;
-            if (settings.missedFills == MissedFillChoice::NotFullAfterMissed) c.record.fullTank = false;
-        }
-        if (c.source->invalidType) ++preview.invalidTypes;
-        if (logHasEntries && c.record.date < lastLogDate) ++preview.olderThanLog;
-        if (c.source->fuelType) {
-            if (c.record.fuelType.size() > static_cast<std::size_t>(kFuelTypeTextWidth)) {
-                ++preview.ownFuelTypesCut;
-                c.record.fuelType = fieldFuelType(c.record.fuelType);
-            }
-        } else {
-            preview.withoutFuelType.push_back(preview.toImport.size());
-        }
-        preview.toImport.push_back(std::move(c.record));
+        incoming.push_back(std::move(records[index]));
+        sources.push_back(&rows.entries[index]);
     }
+    addByTheSameFillRule(preview, settings, log, std::move(incoming), sources, order);
     applyFuelType(preview, settings);
     return preview;
 }
@@ -306,6 +338,55 @@ KeptCopy keepCopyBeforeImport(const std::string& databasePath) {
     return keepCopy(databasePath, KeptCopyKind::BeforeChange, "import");
 }
 
+namespace {
+
+// The stored fields of an entry, the serial omitted: a rewrite keeps the record's own.
+std::vector<OptionalFieldValue> valuesOf(const FuelRecord& r) {
+    return {std::nullopt,
+            FieldValue::ofDateTime(r.date),
+            FieldValue::ofReal(r.odometer),
+            FieldValue::ofReal(r.distance),
+            FieldValue::ofReal(r.litres),
+            FieldValue::ofText(r.fuelType),
+            FieldValue::ofReal(r.amount),
+            FieldValue::ofLogical(r.fullTank),
+            FieldValue::ofReal(r.consumptionEstimate),
+            FieldValue::ofReal(r.unitPrice)};
+}
+
+bool rewrite(FuelLogStore& store, std::size_t logIndex, const FuelRecord& values) {
+    return store.goTo(static_cast<std::int32_t>(logIndex + 1)) &&
+           store.position() == static_cast<std::int32_t>(logIndex) && store.modifyRecord(valuesOf(values));
+}
+
+// The log's versions written back over the file's, last first: the store has no change
+// of many records in one step, so a failed import undoes its own.
+void putBack(FuelLogStore& store, const std::vector<const ImportConflict*>& replaced) {
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+        rewrite(store, (*it)->logIndex, (*it)->stored);
+}
+
+// Writes the file's version of each conflict taken over its stored entry, in place. On a
+// failure, puts back those already written (`replaced` is then empty) and tells why.
+StoreFailure replaceWithFileVersions(FuelLogStore& store, const std::vector<ImportConflict>& conflicts,
+                                     std::vector<const ImportConflict*>& replaced) {
+    for (const ImportConflict& conflict : conflicts) {
+        if (!conflict.takeFile) continue;
+        const bool written = rewrite(store, conflict.logIndex, conflict.incoming);
+        const StoreFailure failure = store.lastFailure();
+        // A rewrite that reached the file but not the disk is there all the same.
+        if (written || failure == StoreFailure::WrittenNotSynced) replaced.push_back(&conflict);
+        if (!written) {
+            putBack(store, replaced);
+            replaced.clear();
+            return failure == StoreFailure::None ? StoreFailure::IoError : failure;
+        }
+    }
+    return StoreFailure::None;
+}
+
+}  // namespace
+
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
                             const ImportSettings& settings, const KeepCopy& keepCopy) {
     ImportOutcome outcome;
@@ -331,7 +412,7 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     }
     outcome.preview = previewImport(fileBytes, settings, *log);
     if (!outcome.preview.ok()) return finish(ImportResult::Refused);
-    if (outcome.preview.toImport.empty()) return finish(ImportResult::NothingToWrite);
+    if (!outcome.preview.changesLog()) return finish(ImportResult::NothingToWrite);
 
     const KeptCopy copy = keepCopy(databasePath);
     if (!copy.made) {
@@ -339,6 +420,15 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
         return finish(ImportResult::CopyFailed);
     }
     outcome.keptCopy = copy.path;
+
+    std::vector<const ImportConflict*> replaced;
+    outcome.storeFailure = replaceWithFileVersions(store, outcome.preview.conflicts, replaced);
+    if (outcome.storeFailure != StoreFailure::None) {
+        return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy
+                                                                   : ImportResult::Failed);
+    }
+    outcome.replaced = static_cast<int>(replaced.size());
+    if (outcome.preview.toImport.empty()) return finish(ImportResult::Written);
 
     std::vector<std::vector<OptionalFieldValue>> records;
     records.reserve(outcome.preview.toImport.size());
@@ -354,6 +444,11 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     }
     if (!store.addRecords(records)) {
         outcome.storeFailure = store.lastFailure();
+        // Appended all the same, only not known to be on the disk: the replacements stay with it.
+        if (outcome.storeFailure != StoreFailure::WrittenNotSynced) {
+            putBack(store, replaced);
+            outcome.replaced = 0;
+        }
         return finish(outcome.storeFailure == StoreFailure::Locked ? ImportResult::LogBusy
                                                                    : ImportResult::Failed);
     }
@@ -381,6 +476,23 @@ std::string_view volumeUnitName(VolumeUnit unit) {
     return kLitresName;
 }
 
+int ImportPreview::replacing() const {
+    return static_cast<int>(std::count_if(conflicts.begin(), conflicts.end(),
+                                          [](const ImportConflict& c) { return c.takeFile; }));
+}
+
+bool isTheLogItself(const std::string& sourcePath, const std::string& databasePath) {
+    return isSameFile(sourcePath, databasePath);
+}
+
+std::string fillSummary(const FuelRecord& entry) {
+    const std::string space = " ";
+    return exportDateText(entry.date) + space + numberToText(entry.odometer) + space +
+           std::string(kKilometresName) + space + numberToText(entry.litres) + space +
+           std::string(kLitresName) + space + numberToText(entry.amount) + space + std::string(kYuanUnit) +
+           space + std::string(entry.fullTank ? kFullTankHeader : kNotFull);
+}
+
 std::vector<std::string> previewLines(const ImportPreview& preview) {
     std::vector<std::string> lines;
     if (!preview.ok()) {
@@ -388,7 +500,8 @@ std::vector<std::string> previewLines(const ImportPreview& preview) {
         return lines;
     }
     const std::string entries(kEntriesUnit);
-    lines.push_back(std::string(kPreviewFormat) + std::string(formatName(preview.format)));
+    lines.push_back(std::string(kPreviewFormat) +
+                    std::string(preview.fromLog ? kLogFormatName : formatName(preview.format)));
     lines.push_back(std::string(kPreviewUnits) + std::string(distanceUnitName(preview.distanceUnit)) + ", " +
                     std::string(volumeUnitName(preview.volumeUnit)) +
                     std::string(preview.unitsFromFile ? kUnitsFromFile : kUnitsAssumed));
@@ -396,6 +509,17 @@ std::vector<std::string> previewLines(const ImportPreview& preview) {
     lines.push_back(std::string(kPreviewToImport) +
                     numberToText(static_cast<std::int32_t>(preview.toImport.size())) + entries);
     lines.push_back(std::string(kPreviewDuplicates) + numberToText(preview.duplicates) + entries);
+    if (!preview.conflicts.empty()) {
+        lines.push_back(std::string(kPreviewConflicts) +
+                        numberToText(static_cast<std::int32_t>(preview.conflicts.size())) + entries + ", " +
+                        std::string(kPreviewReplaced) + numberToText(preview.replacing()) + entries);
+        for (const ImportConflict& c : preview.conflicts) {
+            lines.push_back("  " + std::string(kConflictStored) + fillSummary(c.stored) +
+                            std::string(c.takeFile ? "" : kConflictKeepLog));
+            lines.push_back("  " + std::string(kConflictIncoming) + fillSummary(c.incoming) +
+                            std::string(c.takeFile ? kConflictTakeFile : ""));
+        }
+    }
     lines.push_back(std::string(kPreviewRejected) +
                     numberToText(static_cast<std::int32_t>(preview.rejected.size())) + entries);
     for (const RejectedRow& row : preview.rejected)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,19 @@ struct ImportSettings {
     std::optional<VolumeUnit> volumeUnit;
     std::string fuelType = kDefaultFuelType;  // GBK, for entries whose source has no fuel type text
     MissedFillChoice missedFills = MissedFillChoice::KeepAsRecorded;
+    // Conflicts whose file version replaces the log's: every one, or those of the
+    // incoming entries named (ImportConflict::incomingIndex). Else the log's is kept.
+    bool takeAllFromFile = false;
+    std::set<std::size_t> takeFromFile;
+};
+
+// The same fill in the log and in the file, with other values (same_fill.h).
+struct ImportConflict {
+    std::size_t incomingIndex = 0;  // the entry's place among the file's entries, as read
+    std::size_t logIndex = 0;       // the stored entry's place in the log, from 0
+    FuelRecord stored;
+    FuelRecord incoming;  // as it would be stored; the log's fuel type when the file has none
+    bool takeFile = false;
 };
 
 struct ImportPreview {
@@ -41,6 +55,9 @@ struct ImportPreview {
     bool unitsFromFile = false;  // false: assumed, the user should check them
     int found = 0;               // data rows read, rejected ones included
     int duplicates = 0;
+    std::vector<ImportConflict> conflicts;  // in the file's order
+    bool fromLog = false;                   // the file is another Tankora log
+    bool damaged = false;                   // that log needs a repair: read as it stands
     std::vector<RejectedRow> rejected;
     int missedFills = 0;
     int olderThanLog = 0;
@@ -52,6 +69,9 @@ struct ImportPreview {
     std::vector<std::string> warnings;         // GBK, one line each
 
     bool ok() const { return failure.empty(); }
+    int replacing() const;  // conflicts whose file version is taken
+    // Whether the import would change the log at all.
+    bool changesLog() const { return !toImport.empty() || replacing() > 0; }
 };
 
 // Files larger than this are refused before they are read.
@@ -75,6 +95,11 @@ struct ImportSource {
     SourceEncoding encoding = SourceEncoding::Utf8;
     std::optional<ImportFormat> format;  // the one asked for, or the one the file shows
     SourceRows rows;                     // when there is no failure
+    // Another Tankora log, recognised from its header whatever format is asked for: its
+    // entries as stored, in place of rows.
+    bool fromLog = false;
+    bool damaged = false;
+    std::vector<FuelRecord> logEntries;
 
     bool ok() const { return failure.empty() && !cancelled; }
 };
@@ -121,6 +146,7 @@ enum class ImportResult {
 struct ImportOutcome {
     ImportResult result = ImportResult::Failed;
     int written = 0;
+    int replaced = 0;      // stored entries given the file's version
     std::string keptCopy;  // path of the copy made first
     KeptCopyFailure copyFailure = KeptCopyFailure::None;
     ImportPreview preview;  // as planned against the log at the moment of writing
@@ -136,11 +162,21 @@ struct ImportOutcome {
 
 // Opens the log for writing (OpenMode::Writing: after another writer, waiting up to 2 s),
 // and while it holds it plans again against what it holds now (the program or another
-// import may have changed it since the preview), keeps a copy, appends the new entries
-// as one change, puts the log in date order when some of them are older than its last
-// entry, closes. A failure leaves the log exactly as it was.
+// import may have changed it since the preview), keeps a copy, writes the file's version
+// of the conflicts chosen over the stored entries, appends the new entries as one
+// change, puts the log in date order when some of them are older than its last entry,
+// closes. A failure puts back what was replaced, and leaves the log as it was (a crash
+// between the replacements and the append can leave some replaced: the copy kept first
+// holds the log as it was).
 ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store, std::string_view fileBytes,
                             const ImportSettings& settings, const KeepCopy& keepCopy);
+
+// Whether the file at `sourcePath` is the log itself (refused: importing a log into
+// itself would only ever find duplicates, and reads the file it writes).
+bool isTheLogItself(const std::string& sourcePath, const std::string& databasePath);
+
+// One entry in a line, GBK: "2024-03-07 13:05:09 1000 公里 30 升 240 元 加满".
+std::string fillSummary(const FuelRecord& entry);
 
 // The preview as lines of GBK text, for the command line.
 std::vector<std::string> previewLines(const ImportPreview& preview);

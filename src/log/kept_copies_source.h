@@ -45,6 +45,9 @@ struct KeptCopiesSource {
     std::function<std::vector<KeptCopyRow>()> list;           // newest first, read-only
     std::function<std::optional<std::int32_t>()> logEntries;  // none: the log does not read
     std::function<RestoreReport(const std::string& copyPath)> restore;
+    // Imports the entries of the copy that the log lacks, with the import's preview; none
+    // when the program offers no import.
+    std::function<void(const std::string& copyPath)> recover;
 };
 
 // The kept copies of the log at `databasePath` (file-system bytes), through the store.

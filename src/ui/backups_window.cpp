@@ -18,7 +18,8 @@ namespace {
 const QString kTitle = QStringLiteral("备份与恢复");
 const QString kRestoreText = QStringLiteral("恢复此副本");
 const QString kRecoverText = QStringLiteral("找回记录");
-const QString kRecoverLater = QStringLiteral("只找回记录本中缺少的记录：尚未提供。");
+const QString kRecoverTip =
+    QStringLiteral("只把这个副本中有、记录本中缺少的记录导入记录本（先显示预览），记录本中的其他记录不变。");
 const QString kUnreadable = QStringLiteral("无法读取");
 const QString kNeedsRepair = QStringLiteral("（需修复）");
 const QString kNoCopies =
@@ -100,12 +101,13 @@ BackupsWindow::BackupsWindow(KeptCopiesSource copies, std::function<void()> rest
     auto* buttons = new QDialogButtonBox(this);
     restoreButton_ = buttons->addButton(kRestoreText, QDialogButtonBox::ActionRole);
     recoverButton_ = buttons->addButton(kRecoverText, QDialogButtonBox::ActionRole);
-    recoverButton_->setEnabled(false);
-    recoverButton_->setToolTip(kRecoverLater);
+    recoverButton_->setObjectName(QStringLiteral("recoverButton"));
+    recoverButton_->setToolTip(kRecoverTip);
     buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(restoreButton_, &QPushButton::clicked, this, [this] { restoreSelected(); });
+    connect(recoverButton_, &QPushButton::clicked, this, [this] { recoverSelected(); });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     resize(620, 360);
     reload();
@@ -139,6 +141,16 @@ void BackupsWindow::updateButtons() {
                           copies_[static_cast<std::size_t>(row)].entries &&
                           !table_->selectedItems().isEmpty();
     restoreButton_->setEnabled(readable);
+    recoverButton_->setEnabled(readable && static_cast<bool>(source_.recover));
+}
+
+void BackupsWindow::recoverSelected() {
+    const int row = table_->currentRow();
+    if (row < 0 || row >= static_cast<int>(copies_.size()) || !source_.recover) return;
+    const KeptCopyRow copy = copies_[static_cast<std::size_t>(row)];
+    if (!copy.entries) return;
+    source_.recover(copy.path);
+    reload();
 }
 
 void BackupsWindow::restoreSelected() {

@@ -1,4 +1,5 @@
-// 备份与恢复: the kept copies of the log, newest first, and 恢复此副本 to make one the log.
+// 备份与恢复: the kept copies of the log, newest first, 恢复此副本 to make one the log and
+// 找回记录 to import from one what the log lacks.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,9 @@ public:
     // Asks first (through `ask`), restores the selected copy, tells what happened (through
     // `tell`) and lists the copies again. Nothing happens without a readable copy selected.
     void restoreSelected();
+    // Brings back the entries of the selected copy that the log lacks (the import of that
+    // copy, with its preview), then lists the copies again.
+    void recoverSelected();
 
     // A yes/no question and a message; message boxes unless set (tests answer them).
     void setAsk(std::function<bool(const QString& question)> ask) { ask_ = std::move(ask); }
@@ -36,6 +40,7 @@ public:
 
     QTableWidget* table() const { return table_; }
     QPushButton* restoreButton() const { return restoreButton_; }
+    QPushButton* recoverButton() const { return recoverButton_; }
     const std::vector<KeptCopyRow>& copies() const { return copies_; }
 
 private:

@@ -8,16 +8,19 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/exchange_texts.h"
+#include "exchange/merge_texts.h"
 #include "text/value_text.h"
 #include "ui/gbk_qt.h"
 
@@ -44,6 +47,7 @@ QString count(int n) {
 
 constexpr int kProgressSteps = 1000;  // the reading tells its progress in thousandths
 constexpr int kProgressPollMs = 50;
+constexpr int kWidthWithConflicts = 880;
 
 }  // namespace
 
@@ -122,6 +126,23 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     toImportLabel_ = makeLabel("toImportLabel");
     duplicatesLabel_ = makeLabel("duplicatesLabel");
     rejectedLabel_ = makeLabel("rejectedLabel");
+    conflictsLabel_ = makeLabel("conflictsLabel");
+    conflictTable_ = new QTableWidget(0, 3, this);
+    conflictTable_->setObjectName(QStringLiteral("conflictTable"));
+    conflictTable_->setHorizontalHeaderLabels(
+        {QStringLiteral("采用文件的"), QStringLiteral("记录本中的"), QStringLiteral("文件中的")});
+    conflictTable_->verticalHeader()->hide();
+    conflictTable_->setSelectionMode(QAbstractItemView::NoSelection);
+    conflictTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    conflictTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    conflictTable_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    conflictTable_->setToolTip(
+        QStringLiteral("同一次加油，记录本和文件中的数值不同。不勾选时保留记录本中的。"));
+    conflictTable_->setVisible(false);
+    connect(conflictTable_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (updating_ || item->column() != 0) return;
+        conflictChosen(item->row(), item->checkState() == Qt::Checked);
+    });
     failureLabel_ = makeLabel("failureLabel");
     failureLabel_->setWordWrap(true);
     failureLabel_->setStyleSheet(QStringLiteral("color: #b00020;"));
@@ -154,6 +175,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     form->addRow(viewText(kPreviewToImport), toImportLabel_);
     form->addRow(viewText(kPreviewDuplicates), duplicatesLabel_);
     form->addRow(viewText(kPreviewRejected), rejectedLabel_);
+    form->addRow(viewText(kPreviewConflicts), conflictsLabel_);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(progressBar_, 1);
@@ -172,6 +194,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     layout->addLayout(form);
     layout->addLayout(progressRow);
     layout->addWidget(failureLabel_);
+    layout->addWidget(conflictTable_, 1);
     layout->addWidget(new QLabel(QStringLiteral("说明："), this));
     layout->addWidget(detailsList_);
     layout->addWidget(buttons);
@@ -208,6 +231,7 @@ ImportSettings QtImportDialog::settings() const {
     s.volumeUnit = kVolumeUnits[std::max(0, volumeUnitBox_->currentIndex())];
     s.fuelType = toGbk(fuelTypeEdit_->text());
     s.missedFills = kMissedChoices[std::max(0, missedFillsBox_->currentIndex())];
+    s.takeFromFile = takeFromFile_;
     return s;
 }
 
@@ -298,7 +322,9 @@ void QtImportDialog::showWorking(bool working) {
 
 void QtImportDialog::display(const ImportPreview& p) {
     updating_ = true;
-    formatBox_->setCurrentIndex(indexOf(kAllImportFormats, p.format));
+    // Another log has no format of those to choose from: the box names it instead.
+    formatBox_->setPlaceholderText(p.fromLog ? viewText(kLogFormatName) : QString());
+    formatBox_->setCurrentIndex(p.fromLog ? -1 : indexOf(kAllImportFormats, p.format));
     distanceUnitBox_->setCurrentIndex(indexOf(kDistanceUnits, p.distanceUnit));
     volumeUnitBox_->setCurrentIndex(indexOf(kVolumeUnits, p.volumeUnit));
     updating_ = false;
@@ -311,19 +337,67 @@ void QtImportDialog::display(const ImportPreview& p) {
     duplicatesLabel_->setText(count(p.duplicates));
     rejectedLabel_->setText(count(static_cast<int>(p.rejected.size())));
     details_->setRejected(p.rejected);
+    // Another log's values are taken as stored: there is no format or unit to choose.
+    formatBox_->setEnabled(!p.fromLog);
+    distanceUnitBox_->setEnabled(!p.fromLog);
+    volumeUnitBox_->setEnabled(!p.fromLog);
+    fuelTypeEdit_->setEnabled(!p.fromLog);
+    if (p.fromLog)
+        unitsNote_->setText(viewText(kLogFormatName) +
+                            (p.damaged ? QStringLiteral("：") + viewText(kLogDamagedWarning) : QString()));
+    unitsNote_->setStyleSheet(p.damaged ? QStringLiteral("color: #b00020;") : QString());
+    displayConflicts(p);
     displayCounts(p);
+}
+
+void QtImportDialog::displayConflicts(const ImportPreview& p) {
+    updating_ = true;
+    conflictTable_->clearContents();
+    conflictTable_->setRowCount(static_cast<int>(p.conflicts.size()));
+    for (int row = 0; row < conflictTable_->rowCount(); ++row) {
+        const ImportConflict& c = p.conflicts[static_cast<std::size_t>(row)];
+        auto* choice = new QTableWidgetItem;
+        choice->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        choice->setCheckState(c.takeFile ? Qt::Checked : Qt::Unchecked);
+        conflictTable_->setItem(row, 0, choice);
+        for (int column : {1, 2}) {
+            auto* item = new QTableWidgetItem(toQString(fillSummary(column == 1 ? c.stored : c.incoming)));
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setToolTip(item->text());
+            conflictTable_->setItem(row, column, item);
+        }
+    }
+    conflictTable_->setVisible(!p.conflicts.empty());
+    // Both versions whole, side by side.
+    if (!p.conflicts.empty() && width() < kWidthWithConflicts) resize(kWidthWithConflicts, height());
+    updating_ = false;
+    conflictsLabel_->setText(count(static_cast<int>(p.conflicts.size())));
+}
+
+void QtImportDialog::conflictChosen(int row, bool takeFile) {
+    if (row < 0 || row >= static_cast<int>(preview_.conflicts.size())) return;
+    ImportConflict& conflict = preview_.conflicts[static_cast<std::size_t>(row)];
+    conflict.takeFile = takeFile;
+    if (takeFile) {
+        takeFromFile_.insert(conflict.incomingIndex);
+    } else {
+        takeFromFile_.erase(conflict.incomingIndex);
+    }
+    displayCounts(preview_);
 }
 
 // What a new fuel type can change: the entries to import and the warnings.
 void QtImportDialog::displayCounts(const ImportPreview& p) {
     toImportLabel_->setText(count(static_cast<int>(p.toImport.size())));
     details_->setWarnings(p.warnings);
-    importButton_->setEnabled(p.ok() && !p.toImport.empty() && !job_);
+    importButton_->setEnabled(p.ok() && p.changesLog() && !job_);
 }
 
 QString importCommandText() { return QStringLiteral("导入…"); }
 QString exportCommandText() { return QStringLiteral("导出…"); }
-QString importFileFilter() { return QStringLiteral("CSV (*.csv *.txt);;所有文件 (*)"); }
+QString importFileFilter() {
+    return QStringLiteral("CSV (*.csv *.txt);;Tankora 记录本 (*.mdb);;所有文件 (*)");
+}
 QString exportFileFilter() { return QStringLiteral("CSV (*.csv)"); }
 QString exportFileName() { return QStringLiteral("tankora.csv"); }
 

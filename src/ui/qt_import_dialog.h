@@ -1,6 +1,7 @@
 // The import preview: what a file would add to the log, with the format, the units, the
-// fuel type for entries without one and the missed-fill choice open to change. Nothing
-// is written here; the caller imports with the settings confirmed.
+// fuel type for entries without one and the missed-fill choice open to change, and the
+// conflicts with both versions, each with a box to take the file's. Nothing is written
+// here; the caller imports with the settings confirmed.
 //
 // The file is read away from the window's thread, with a progress bar and a stop
 // button, so a large file never freezes the window; a new fuel type is applied to the
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ class QListView;
 class QProgressBar;
 class QThread;
 class QPushButton;
+class QTableWidget;
 class QTimer;
 
 namespace tankora {
@@ -68,6 +71,8 @@ private:
     void showWorking(bool working);
     void display(const ImportPreview& preview);
     void displayCounts(const ImportPreview& preview);
+    void displayConflicts(const ImportPreview& preview);
+    void conflictChosen(int row, bool takeFile);
 
     std::string fileBytes_;
     std::vector<FuelRecord> log_;
@@ -76,7 +81,8 @@ private:
     bool formatChosen_ = false;
     bool unitsChosen_ = false;
     bool updating_ = false;
-    std::shared_ptr<Job> job_;                                        // the one whose result will be shown
+    std::set<std::size_t> takeFromFile_;  // the conflicts ticked, by their incoming entry
+    std::shared_ptr<Job> job_;            // the one whose result will be shown
     std::vector<std::pair<QThread*, std::shared_ptr<Job>>> running_;  // every job still running
 
     QComboBox* formatBox_;
@@ -89,6 +95,8 @@ private:
     QLabel* toImportLabel_;
     QLabel* duplicatesLabel_;
     QLabel* rejectedLabel_;
+    QLabel* conflictsLabel_;
+    QTableWidget* conflictTable_;
     QLabel* failureLabel_;
     QProgressBar* progressBar_;
     QPushButton* stopButton_;

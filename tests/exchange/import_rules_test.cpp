@@ -22,31 +22,36 @@ FuelRecord logEntry(double date, double odometer) {
     r.odometer = odometer;
     r.litres = 30;
     r.amount = 240;
+    r.fullTank = true;  // as a sheet row without a full column
     return r;
 }
 
-TEST(ImportRules, DuplicatesAreSameMinuteAndOdometerWithinHalfAKilometre) {
+TEST(ImportRules, TheSameFillIsWithinHalfAKilometreAndADayAndAnswersForOneRowOnly) {
     const std::vector<FuelRecord> log{logEntry(dateOf(2024, 1, 1, 8, 0, 10), 1000.0)};
     const std::string file = kSheetHeader +
-                             "2024-01-01 08:00:50,1000.5,30,240,\n"  // the log's entry: same minute, 0.5 km
-                             "2024-01-01 08:01,1000,30,240,\n"       // the next minute
-                             "2024-01-01 08:00,1000.6,30,240,\n"     // 0.6 km away
+                             "2024-01-01 08:00:50,1000.5,30,240,\n"  // the log's entry: 0.5 km, equal values
+                             "2024-01-01 08:01,1000,30,240,\n"    // the log's entry answers for one row only
+                             "2024-01-01 08:00,1000.6,30,240,\n"  // 0.6 km away
                              "2024-02-01 09:00,2000,30,240,\n"
-                             "2024-02-01 09:00:30,1999.8,31,250,\n";  // earlier in the same file
+                             "2024-02-01 09:00:30,1999.8,31,250,\n";  // another fill at that pump
     const ImportPreview p = previewImport(file, {}, log);
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.found, 5);
-    EXPECT_EQ(p.duplicates, 2);
-    ASSERT_EQ(p.toImport.size(), 3u);
+    EXPECT_EQ(p.duplicates, 1);
+    EXPECT_TRUE(p.conflicts.empty());
+    ASSERT_EQ(p.toImport.size(), 4u);
     EXPECT_EQ(p.toImport[0].odometer, 1000.6);
     EXPECT_EQ(p.toImport[1].odometer, 1000.0);
-    EXPECT_EQ(p.toImport[2].odometer, 2000.0);  // its twin half a minute later is skipped
+    EXPECT_EQ(p.toImport[2].odometer, 2000.0);
+    EXPECT_EQ(p.toImport[3].odometer,
+              1999.8);  // rows of one file are one fill only when equal in every value
 
     // The same file again, against the log that now holds it: nothing new.
     std::vector<FuelRecord> after = log;
     after.insert(after.end(), p.toImport.begin(), p.toImport.end());
     const ImportPreview again = previewImport(file, {}, after);
     EXPECT_TRUE(again.toImport.empty());
+    EXPECT_TRUE(again.conflicts.empty());
     EXPECT_EQ(again.duplicates, 5);
 }
 
@@ -163,17 +168,17 @@ TEST(ImportRules, ReadingStopsWhenTheProgressSaysSo) {
 // Small cases of the inputs that once took time with the square of their size.
 TEST(ImportRules, ManyFillsInOneMinuteAreEachTestedAgainstTheirNeighbours) {
     std::string file = kSheetHeader;
-    // 0.0, 0.3, 0.6, ... km in one minute: 0.3 and 0.9 are within half a kilometre of a
-    // reading kept before them, 0.6 and 1.2 are not (0.6 is 0.6 from 0.0).
+    // 0.0, 0.3, 0.6, ... km in one minute: rows of one file are never the same fill unless
+    // equal, and the log's one entry answers for the one nearest it, 1011.7.
     for (int i = 0; i < 40; ++i) file += "2024-01-01 08:00," + numberToText(1000.0 + i * 0.3) + ",30,240,\n";
     std::vector<FuelRecord> log{logEntry(dateOf(2024, 1, 1, 8, 0), 1000.0 + 40 * 0.3)};
     const ImportPreview p = previewImport(file, {}, log);
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.found, 40);
-    ASSERT_EQ(p.toImport.size(), 20u);
+    ASSERT_EQ(p.toImport.size(), 39u);
     for (std::size_t i = 0; i < p.toImport.size(); ++i)
-        EXPECT_NEAR(p.toImport[i].odometer, 1000.0 + i * 0.6, 1e-9);
-    EXPECT_EQ(p.duplicates, 20);  // the last, 1011.7, is within 0.5 of the log's 1012
+        EXPECT_NEAR(p.toImport[i].odometer, 1000.0 + i * 0.3, 1e-9);
+    EXPECT_EQ(p.duplicates, 1);
     // Readings that are not numbers never match, and never break the order.
     const std::vector<FuelRecord> strange{logEntry(dateOf(2024, 1, 1, 8, 0), std::nan("")),
                                           logEntry(dateOf(2024, 1, 1, 8, 0), HUGE_VAL)};

@@ -68,5 +68,40 @@ TEST(BackupsWindowTest, ListsTheCopiesAndRestoresTheChosenOneAfterAsking) {
     EXPECT_FALSE(restorePending(log));
 }
 
+// 找回记录 hands the chosen copy to the program's import, and lists the copies again after it.
+TEST(BackupsWindowTest, RecoverImportsTheChosenReadableCopy) {
+    test::TempDir dir;
+    const std::string log = dir.file("car.mdb");
+    writeFileBytes(log, test::logWithRecords(6));
+    fs::create_directory(dir.path() / "backups");
+    const std::string daily = (dir.path() / "backups" / "car-20260105-101112-000-daily.mdb").string();
+    writeFileBytes(daily, test::logWithRecords(4));
+    writeFileBytes((dir.path() / "backups" / "car-20260102-080910-123-daily.mdb").string(), "cut short");
+
+    KeptCopiesSource copies = keptCopiesOf(log);
+    std::vector<std::string> recovered;
+    copies.recover = [&](const std::string& path) {
+        recovered.push_back(path);
+        writeFileBytes((dir.path() / "backups" / "car-20260106-000000-000-before-import.mdb").string(),
+                       test::logWithRecords(6));
+    };
+    BackupsWindow window(copies, [] {});
+    EXPECT_TRUE(window.recoverButton()->isEnabled());
+    window.table()->selectRow(1);
+    EXPECT_FALSE(window.recoverButton()->isEnabled()) << "an unreadable copy offered";
+    window.recoverSelected();
+    EXPECT_TRUE(recovered.empty());
+
+    window.table()->selectRow(0);
+    window.recoverButton()->click();
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0], daily);
+    EXPECT_EQ(window.table()->rowCount(), 3) << "not listed again after the import";
+
+    // Without an import to hand it to, the button stays off.
+    BackupsWindow without(keptCopiesOf(log), [] {});
+    EXPECT_FALSE(without.recoverButton()->isEnabled());
+}
+
 }  // namespace
 }  // namespace tankora::testing

@@ -13,9 +13,11 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <memory>
 
+#include "store/log_file_format.h"
 #include "support/temp_folder.h"
 #include "text/value_text.h"
 #include "ui/gbk_qt.h"
@@ -72,6 +74,58 @@ TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
     EXPECT_FALSE(child<QComboBox>(dialog, "missedFillsBox").isEnabled());  // the sheet has no missed fills
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
     EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, initial.fuelType);
+}
+
+// Each conflict shows both versions with a box to take the file's; a ticked box is in the
+// settings handed back, and is alone enough to import.
+TEST(ImportDialog, ListsTheConflictsAndHandsBackTheOnesTicked) {
+    const std::string file =
+        "date,odometer,litres,amount,full\n"
+        "2024-01-08,1400,36,288,1\n"
+        "2024-01-20,1900,30,240,1\n";
+    FuelRecord stored;
+    stored.date = dateFromFields({2024, 1, 8, 9, 30, 0}).value();
+    stored.odometer = 1400;
+    stored.litres = 35;
+    stored.amount = 280;
+    stored.fullTank = true;
+    FuelRecord same = stored;
+    same.date = dateFromFields({2024, 1, 20, 0, 0, 0}).value();
+    same.odometer = 1900;
+    same.litres = 30;
+    same.amount = 240;
+    QtImportDialog dialog(QStringLiteral("sheet.csv"), file, {stored, same}, {});
+    waitForPreview(dialog);
+    EXPECT_EQ(labelText(dialog, "conflictsLabel"), QStringLiteral("1 条"));
+    EXPECT_EQ(labelText(dialog, "duplicatesLabel"), QStringLiteral("1 条"));
+    auto& table = child<QTableWidget>(dialog, "conflictTable");
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_TRUE(table.isVisibleTo(&dialog));
+    EXPECT_TRUE(table.item(0, 1)->text().contains(QStringLiteral("35 升 280 元")));
+    EXPECT_TRUE(table.item(0, 2)->text().contains(QStringLiteral("36 升 288 元")));
+    EXPECT_EQ(table.item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled()) << "nothing would change";
+
+    table.item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
+    const ImportSettings chosen = dialog.settings();
+    EXPECT_EQ(chosen.takeFromFile, std::set<std::size_t>{dialog.preview().conflicts[0].incomingIndex});
+    EXPECT_EQ(previewImport(file, chosen, {stored, same}).replacing(), 1);
+    table.item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(dialog.settings().takeFromFile.empty());
+}
+
+// Another log: no format or units to choose, and told when it needs a repair.
+TEST(ImportDialog, AnotherLogShowsNoFormatToChooseAndSaysWhenItIsDamaged) {
+    std::string log(emptyLogTemplate());
+    log += std::string(30, '\x01');  // a torn tail
+    QtImportDialog dialog(QStringLiteral("car.mdb"), log, {}, {});
+    waitForPreview(dialog);
+    EXPECT_FALSE(child<QComboBox>(dialog, "formatBox").isEnabled());
+    EXPECT_FALSE(child<QComboBox>(dialog, "volumeUnitBox").isEnabled());
+    EXPECT_TRUE(
+        labelText(dialog, "unitsNote").startsWith(QStringLiteral("Tankora 记录本：这个记录本需要修复")));
+    EXPECT_TRUE(dialog.preview().damaged);
 }
 
 TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
