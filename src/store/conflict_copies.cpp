@@ -170,7 +170,8 @@ std::vector<ConflictCopy> findConflictCopies(const std::string& databasePath) {
             // would reach a file the sync tool never made.
             struct stat info {};
             if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-            copies.push_back({it->path().string(), fileName, *name});
+            // Named as the log is: beside a log given by its bare name, by the bare name too.
+            copies.push_back({(log.parent_path() / fileName).string(), fileName, *name});
         }
         std::sort(copies.begin(), copies.end(),
                   [](const ConflictCopy& a, const ConflictCopy& b) { return a.fileName < b.fileName; });

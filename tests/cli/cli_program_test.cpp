@@ -468,11 +468,14 @@ TEST_F(CliProgram, BackupsListsTheSyncToolsConflictCopiesBesideTheLog) {
     const ProgramRun json = run("--log car.mdb backups --json");
     ASSERT_EQ(json.status, 0) << json.err;
     const nlohmann::json copies = nlohmann::json::parse(json.out);
-    ASSERT_FALSE(copies.empty());
-    EXPECT_EQ(copies[0]["kind"], "sync-conflict");
-    EXPECT_EQ(copies[0]["time"], "2026-02-03 04:05:06");
-    EXPECT_EQ(copies[0]["path"], folder_.file("car (conflicted copy 2026-02-03 040506).mdb"));
-    EXPECT_EQ(copies[0]["entries"], 4);
+    // Listed by its time among the kept copies, which the import has just made.
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0]["kind"], "before-import");
+    EXPECT_EQ(copies[1]["kind"], "sync-conflict");
+    EXPECT_EQ(copies[1]["time"], "2026-02-03 04:05:06");
+    EXPECT_EQ(copies[1]["path"], "car (conflicted copy 2026-02-03 040506).mdb");
+    EXPECT_EQ(copies[1]["entries"], 4);
+    EXPECT_EQ(copies[1]["last_entry_date"], "2025-01-20");
 }
 
 TEST_F(CliProgram, RestoreAsksOrTakesYesThenSaysWhatItDid) {
