@@ -64,29 +64,35 @@ std::optional<std::vector<FuelRecord>> currentEntries(ExchangeContext& context) 
 
 }  // namespace
 
-void importLogbookFile(const std::string& filePath, ExchangeContext& context, ImportPreviewer& previewer) {
-    if (isTheLogItself(filePath, context.databasePath))
-        return tell(context, std::string(kSourceIsTheLog), kImportTitle, MessageIcon::Error);
+ImportEnd importLogbookFile(const std::string& filePath, ExchangeContext& context,
+                            ImportPreviewer& previewer) {
+    if (isTheLogItself(filePath, context.databasePath)) {
+        tell(context, std::string(kSourceIsTheLog), kImportTitle, MessageIcon::Error);
+        return ImportEnd::Failed;
+    }
     const ImportFileBytes file = readImportFile(filePath);
     const std::string shownPath = utf8ToGbk(filePath);
     switch (file.problem) {
         case ImportFileProblem::None:
             break;
         case ImportFileProblem::NotRegular:
-            return tell(context, kNotRegularFile + shownPath, kImportTitle, MessageIcon::Error);
+            tell(context, kNotRegularFile + shownPath, kImportTitle, MessageIcon::Error);
+            return ImportEnd::Failed;
         case ImportFileProblem::TooLarge:
-            return tell(context, kFileTooLargeFor + shownPath, kImportTitle, MessageIcon::Error);
+            tell(context, kFileTooLargeFor + shownPath, kImportTitle, MessageIcon::Error);
+            return ImportEnd::Failed;
         case ImportFileProblem::Missing:
         case ImportFileProblem::Unreadable:
-            return tell(context, kCannotReadFile + shownPath, kImportTitle, MessageIcon::Error);
+            tell(context, kCannotReadFile + shownPath, kImportTitle, MessageIcon::Error);
+            return ImportEnd::Failed;
     }
     const std::optional<std::vector<FuelRecord>> log = currentEntries(context);
-    if (!log) return;
+    if (!log) return ImportEnd::Failed;
 
     ImportSettings initial;
     initial.fuelType = context.settings.readSetting(kFuelTypeSettingKey, kDefaultFuelType);
     const std::optional<ImportSettings> chosen = previewer.confirmImport(filePath, file.bytes, *log, initial);
-    if (!chosen) return;
+    if (!chosen) return ImportEnd::Cancelled;
 
     const ImportOutcome outcome =
         importIntoLog(context.databasePath, context.store, file.bytes, *chosen, context.keepCopy);
@@ -102,11 +108,11 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
                                                                         : kImportedNotSortedByDate;
             }
             tell(context, text, kImportTitle);
-            break;
+            return ImportEnd::Done;
         }
         case ImportResult::NothingToWrite:
             tell(context, kNothingNew, kImportTitle);
-            break;
+            return ImportEnd::Done;
         case ImportResult::Refused:
             tell(context, outcome.preview.failure, kImportTitle, MessageIcon::Error);
             break;
@@ -132,6 +138,7 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
             tell(context, kImportFailed, kImportTitle, MessageIcon::Error);
             break;
     }
+    return ImportEnd::Failed;
 }
 
 void exportLogToFile(const std::string& filePath, ExchangeContext& context) {

@@ -34,9 +34,15 @@ struct ExchangeContext {
     KeepCopy keepCopy = keepCopyBeforeImport;
 };
 
+// How an import ended, for a caller that goes on from it: Done when the confirmed import
+// was written or had nothing new to write, Cancelled when the user closed the preview,
+// Failed otherwise (the failure has been told in a box).
+enum class ImportEnd { Done, Cancelled, Failed };
+
 // Reads the file (a path of file-system bytes), previews it against the log, imports
 // what the user confirmed and refreshes the list. Nothing is written before that.
-void importLogbookFile(const std::string& filePath, ExchangeContext& context, ImportPreviewer& previewer);
+ImportEnd importLogbookFile(const std::string& filePath, ExchangeContext& context,
+                            ImportPreviewer& previewer);
 
 // Writes every entry of the log to the file as the export CSV.
 void exportLogToFile(const std::string& filePath, ExchangeContext& context);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/conflict_copy_offers.h"
 #include "app/date_order_command.h"
 #include "app/exchange_commands.h"
 #include "app/following_window_events.h"
@@ -83,22 +85,26 @@ private:
 };
 
 // 导入… and 导出… in the list's context menu (Ctrl+I, Ctrl+E), and files dropped on the window.
-// The import of a file by its path, for the other commands that import.
-std::function<void(const QString&)> addExchangeCommands(tankora::QtMainWindow& window,
-                                                        tankora::FuelLogStore& store,
-                                                        tankora::Toolkit& toolkit,
-                                                        tankora::LogFollower& follower) {
+// Returns the import of one file (file-system bytes) as they run it, for other callers.
+std::function<tankora::ImportEnd(const std::string&)> addExchangeCommands(tankora::QtMainWindow& window,
+                                                                          tankora::FuelLogStore& store,
+                                                                          tankora::Toolkit& toolkit,
+                                                                          tankora::LogFollower& follower) {
     auto run = [&window, &store, &toolkit, &follower](auto command) {
         tankora::SettingsFile settings(appState->settingsPath, appState->productName);
         tankora::ExchangeContext context{appState->databasePath, store, settings, toolkit, window.view()};
         follower.runOwnCommand([&] { command(context); });
     };
-    auto importFile = [run, &window](const QString& path) {
+    auto importPath = [run, &window](const std::string& path) {
+        tankora::ImportEnd end = tankora::ImportEnd::Failed;
         run([&](tankora::ExchangeContext& context) {
             DialogImportPreviewer previewer(window);
-            tankora::importLogbookFile(tankora::pathFromQString(path), context, previewer);
+            end = tankora::importLogbookFile(path, context, previewer);
         });
+        return end;
     };
+    // The import tells its own outcome in boxes; a drop or the menu goes on with nothing.
+    auto importFile = [importPath](const QString& path) { importPath(tankora::pathFromQString(path)); };
     // Both dialogs open in the documents folder, then where the user last went with either.
     auto folder = std::make_shared<tankora::FileDialogFolder>();
     window.addListCommand(
@@ -121,7 +127,7 @@ std::function<void(const QString&)> addExchangeCommands(tankora::QtMainWindow& w
             });
         });
     window.setFileDropHandler(importFile);
-    return importFile;
+    return importPath;
 }
 
 }  // namespace
@@ -154,8 +160,7 @@ int main(int argc, char** argv) {
     tankora::LogFollower follower(store, watchedFile);
     tankora::FollowingWindowEvents followingEvents(controller, follower, *appState, toolkit);
     tankora::QtMainWindow mainWindow(followingEvents);
-    const std::function<void(const QString&)> importFile =
-        addExchangeCommands(mainWindow, store, toolkit, follower);
+    const auto importPath = addExchangeCommands(mainWindow, store, toolkit, follower);
     // One statistics window, made when first asked for. It follows the main list: it takes
     // the entries each refresh has just read, and reads the log itself only when no refresh
     // has read it yet.
@@ -187,11 +192,18 @@ int main(int argc, char** argv) {
             tankora::KeptCopiesSource copies = tankora::keptCopiesOf(appState->databasePath);
             // 找回记录 is the import of the copy: only what the log lacks, after the preview.
             copies.recover = [&](const std::string& copyPath) {
-                importFile(tankora::pathToQString(copyPath));
+                (void)importPath(copyPath);
             };
             return copies;
         },
         [&] { tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit); });
     mainWindow.open();
+    // Conflict copies a sync tool left beside the log are offered once the window shows,
+    // and again whenever the folder changes.
+    tankora::QtWatchedFolder watchedFolder;
+    tankora::ConflictCopyOffers conflictCopies(toolkit, watchedFolder, importPath);
+    // A folder that cannot be watched still has its copies offered at each start; the
+    // follower has told the user already that changes will not show while it is open.
+    QTimer::singleShot(0, &mainWindow, [&] { (void)conflictCopies.start(appState->databasePath); });
     return application.exec();
 }

@@ -426,6 +426,34 @@ bool copyLogFile(const std::string& from, const std::string& to, CopyMethod meth
     return copied;
 }
 
+KeptCopy keepByMoving(const std::string& databasePath, const std::string& path) {
+    try {
+        const fs::path folder = keptCopiesFolder(databasePath);
+        if (const KeptCopyFailure failure = ensureFolder(folder); failure != KeptCopyFailure::None)
+            return failedCopy(failure);
+        const fs::path from(path);
+        const std::string stem = from.stem().string();
+        const std::string extension = from.extension().string();
+        for (int sequence = 1; sequence <= kMostCopiesPerStamp; ++sequence) {
+            const std::string name =
+                sequence == 1 ? from.filename().string() : stem + "-" + std::to_string(sequence) + extension;
+            const fs::path target = folder / name;
+            if (!nameCopy(from, target)) {
+                if (errno == EEXIST) continue;
+                return failedCopy(KeptCopyFailure::Failed);
+            }
+            // Both entries changed: the copy's new one, and its old one beside the log.
+            const bool synced =
+                syncFolder(folder) && syncFolder(from.has_parent_path() ? from.parent_path() : ".");
+            if (!synced) return {true, target.string(), KeptCopyFailure::Failed};
+            return {true, target.string()};
+        }
+        return failedCopy(KeptCopyFailure::Failed);
+    } catch (...) {  // out of memory in a path: not moved
+        return failedCopy(KeptCopyFailure::Failed);
+    }
+}
+
 std::string keptCopiesFolder(const std::string& databasePath) {
     return (fs::path(databasePath).parent_path() / kKeptCopiesFolder).string();
 }

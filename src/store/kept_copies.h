@@ -52,6 +52,13 @@ inline constexpr const char* kKeptCopiesFolder = "backups";
 KeptCopy keepCopy(const std::string& databasePath, KeptCopyKind kind, const std::string& reason,
                   const KeptCopyHooks& hooks = {});
 
+// Moves the file at `path` (a sync tool's conflict copy beside the log, merged) into the
+// folder "backups" beside the log (created when missing) under its own name, or with "-2"
+// .. "-99" before its extension when that name is taken: a file there is never replaced.
+// The folder entries are synced; when that fails the copy is made (moved) with the failure
+// Failed: moved, but the move is not known to be on the disk. Never throws.
+KeptCopy keepByMoving(const std::string& databasePath, const std::string& path);
+
 // The folder the copies of the log at databasePath go to.
 std::string keptCopiesFolder(const std::string& databasePath);
 

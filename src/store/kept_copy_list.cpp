@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "store/byte_order.h"
+#include "store/conflict_copies.h"
 #include "store/field_value.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
@@ -24,14 +25,15 @@ struct KindName {
 
 // A cut at open and a repair at open are both the program mending the log.
 constexpr KindName kKindNames[] = {
-    {"daily", "\xc3\xbf\xc8\xd5"},                   // 每日
-    {"before-purge", "\xc9\xbe\xb3\xfd\xc7\xb0"},    // 删除前
-    {"before-import", "\xb5\xbc\xc8\xeb\xc7\xb0"},   // 导入前
-    {"before-repair", "\xd0\xde\xb8\xb4\xc7\xb0"},   // 修复前
-    {"before-cut", "\xd0\xde\xb8\xb4\xc7\xb0"},      // 修复前
-    {"before-sort", "\xd5\xfb\xc0\xed\xc7\xb0"},     // 整理前
-    {"before-restore", "\xbb\xd6\xb8\xb4\xc7\xb0"},  // 恢复前
-    {"before-merge", "\xba\xcf\xb2\xa2\xc7\xb0"},    // 合并前
+    {"daily", "\xc3\xbf\xc8\xd5"},                                             // 每日
+    {"before-purge", "\xc9\xbe\xb3\xfd\xc7\xb0"},                              // 删除前
+    {"before-import", "\xb5\xbc\xc8\xeb\xc7\xb0"},                             // 导入前
+    {"before-repair", "\xd0\xde\xb8\xb4\xc7\xb0"},                             // 修复前
+    {"before-cut", "\xd0\xde\xb8\xb4\xc7\xb0"},                                // 修复前
+    {"before-sort", "\xd5\xfb\xc0\xed\xc7\xb0"},                               // 整理前
+    {"before-restore", "\xbb\xd6\xb8\xb4\xc7\xb0"},                            // 恢复前
+    {"before-merge", "\xba\xcf\xb2\xa2\xc7\xb0"},                              // 合并前
+    {std::string_view(kSyncConflictTag), "\xcd\xac\xb2\xbd\xb3\xe5\xcd\xbb"},  // 同步冲突
 };
 constexpr std::string_view kOtherChangeName = "\xb8\xc4\xb6\xaf\xc7\xb0";  // 改动前
 
@@ -109,6 +111,17 @@ std::vector<KeptCopyInfo> listKeptCopies(const std::string& databasePath) {
         copy.info.readable = readCopy(copy.info);
         copies.push_back(std::move(copy.info));
     }
+    for (const ConflictCopy& conflict : findConflictCopies(databasePath)) {
+        KeptCopyInfo info;
+        info.path = conflict.path;
+        info.tag = kSyncConflictTag;
+        info.time = conflict.name.time;
+        info.readable = readCopy(info);
+        copies.push_back(std::move(info));
+    }
+    // The times are texts of one fixed order; copies within one second keep their order.
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const KeptCopyInfo& a, const KeptCopyInfo& b) { return a.time > b.time; });
     return copies;
 }
 

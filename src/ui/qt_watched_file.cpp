@@ -73,4 +73,21 @@ void QtWatchedFile::rearm() {
     if (!watcher_.directories().contains(folder_) && QFileInfo::exists(folder_)) watcher_.addPath(folder_);
 }
 
+QtWatchedFolder::QtWatchedFolder(QObject* parent) : QObject(parent) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(QtWatchedFile::kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        if (changed_) changed_();
+    });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { settle_.start(); });
+}
+
+bool QtWatchedFolder::watch(const std::string& path, std::function<void()> changed) {
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    settle_.stop();
+    folder_ = QFileInfo(pathToQString(path)).absoluteFilePath();
+    changed_ = std::move(changed);
+    return watcher_.addPath(folder_);
+}
+
 }  // namespace tankora

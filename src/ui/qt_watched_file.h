@@ -44,4 +44,21 @@ private:
     std::function<void()> changed_;
 };
 
+// WatchedFolder over QFileSystemWatcher: a burst of notices (a sync tool writing a file
+// under a temporary name, then renaming it) gives one call after a short pause. A folder
+// removed is no longer followed, even when it is made again.
+class QtWatchedFolder : public QObject, public WatchedFolder {
+    Q_OBJECT
+public:
+    explicit QtWatchedFolder(QObject* parent = nullptr);
+
+    bool watch(const std::string& path, std::function<void()> changed) override;
+
+private:
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    QString folder_;
+    std::function<void()> changed_;
+};
+
 }  // namespace tankora

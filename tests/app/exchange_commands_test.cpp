@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ExchangeCommands, ConfirmedImportIsWrittenAndTheListRefreshed) {
-    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Done);
     EXPECT_EQ(previewer.shown, 1);
     EXPECT_EQ(previewer.offered.fuelType, "98");  // the fuel type last used in the dialog
     EXPECT_EQ(window.list.rowCount(), 4);
@@ -76,15 +76,16 @@ TEST_F(ExchangeCommands, ConfirmedImportIsWrittenAndTheListRefreshed) {
     EXPECT_NE(messages.shown[0].text.find(folder.file("kept.mdb")), std::string::npos);
     EXPECT_EQ(readFileBytes(databasePath).size(), 836u + 4 * 85);
 
-    // Dropped again: the preview sees the four entries, and nothing new is written.
-    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    // Dropped again: the preview sees the four entries, and nothing new is written; done all
+    // the same, as there is nothing left to bring in.
+    EXPECT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Done);
     EXPECT_EQ(previewer.logSeen, 4u);
     EXPECT_EQ(readFileBytes(databasePath).size(), 836u + 4 * 85);
 }
 
 TEST_F(ExchangeCommands, CancelledPreviewWritesNothing) {
     previewer.confirm = false;
-    importLogbookFile(kFixtures + "fuelly_web.csv", context, previewer);
+    EXPECT_EQ(importLogbookFile(kFixtures + "fuelly_web.csv", context, previewer), ImportEnd::Cancelled);
     EXPECT_EQ(previewer.shown, 1);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
@@ -92,7 +93,7 @@ TEST_F(ExchangeCommands, CancelledPreviewWritesNothing) {
 
 TEST_F(ExchangeCommands, FilesThatCannotBeReadAreToldBeforeAnyPreview) {
     for (const std::string& path : {folder.file("missing.csv"), folder.path(), std::string("/dev/zero")}) {
-        importLogbookFile(path, context, previewer);
+        EXPECT_EQ(importLogbookFile(path, context, previewer), ImportEnd::Failed) << path;
     }
     EXPECT_EQ(previewer.shown, 0);
     ASSERT_EQ(messages.shown.size(), 3u);
@@ -101,7 +102,7 @@ TEST_F(ExchangeCommands, FilesThatCannotBeReadAreToldBeforeAnyPreview) {
 
 TEST_F(ExchangeCommands, ALogThatCannotBeOpenedIsToldByItsPath) {
     testing::writeFileBytes(databasePath, "not a log");
-    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Failed);
     EXPECT_EQ(previewer.shown, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, databasePath);
@@ -110,7 +111,7 @@ TEST_F(ExchangeCommands, ALogThatCannotBeOpenedIsToldByItsPath) {
 
 TEST_F(ExchangeCommands, NoKeptCopyNoImport) {
     context.keepCopy = [](const std::string&) { return KeptCopy{}; };
-    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Failed);
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
@@ -120,7 +121,7 @@ TEST_F(ExchangeCommands, ALogAnotherProgramKeepsWritingIsToldAsBusy) {
     // Another program starts writing while the preview is shown, and goes on.
     int holder = -1;
     previewer.whileShown = [&] { holder = testing::holdFileLock(databasePath, 16, 1); };
-    importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer);
+    EXPECT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Failed);
     ASSERT_GE(holder, 0);
     ::close(holder);
     EXPECT_EQ(readFileBytes(databasePath), emptyLogTemplate());

@@ -458,6 +458,30 @@ TEST_F(CliProgram, BackupsListsTheKeptCopiesAsATableAndAsJsonChangingNothing) {
     EXPECT_EQ(contentsOf(folder_.file("backups")), before) << "listing changed the copies";
 }
 
+TEST_F(CliProgram, BackupsListsTheSyncToolsConflictCopiesBesideTheLog) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
+    std::filesystem::copy_file(folder_.file("car.mdb"),
+                               folder_.file("car (conflicted copy 2026-02-03 040506).mdb"));
+
+    const ProgramRun table = run("--log car.mdb backups");
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("同步冲突"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("car (conflicted copy 2026-02-03 040506).mdb"), std::string::npos);
+
+    const ProgramRun json = run("--log car.mdb backups --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json copies = nlohmann::json::parse(json.out);
+    // Listed by its time among the kept copies, which the import has just made.
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0]["kind"], "before-import");
+    EXPECT_EQ(copies[1]["kind"], "sync-conflict");
+    EXPECT_EQ(copies[1]["time"], "2026-02-03 04:05:06");
+    EXPECT_EQ(copies[1]["path"], "car (conflicted copy 2026-02-03 040506).mdb");
+    EXPECT_EQ(copies[1]["entries"], 4);
+    EXPECT_EQ(copies[1]["last_entry_date"], "2025-01-20");
+}
+
 TEST_F(CliProgram, RestoreAsksOrTakesYesThenSaysWhatItDid) {
     const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
     ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);

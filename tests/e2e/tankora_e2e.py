@@ -236,6 +236,7 @@ MODIFY_BUTTON = (537 + 34, 410 + 12)
 DELETE_BUTTON = (607 + 34, 410 + 12)
 REPORT_BUTTON = (537 + 34, 441 + 12)
 CLOSE_BUTTON = (607 + 34, 441 + 12)
+SYNC_CONFLICT_TITLE = "同步冲突"
 MAIN_CLIENT_SIZE = (698, 482)
 LIST_PLACE = (2, 2, 694, 402)
 # The list without its serial column, where the focus frame of the current cell is drawn
@@ -384,12 +385,14 @@ class Session:
         self.wait_for("the window manager", lambda: "window id" in run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.tool_env(), check_rc=False))
 
-    def start_app(self):
+    def start_app(self, first_window=MAIN_TITLE):
+        """Starts the program; the first window it shows, once settled (the main window,
+        unless a box comes up over it at start)."""
         check(self.app is None or self.app.poll() is not None, "the program is already running")
         self.app_log = open(os.path.join(self.root, "app.log"), "ab")
         self.app = self.start([self.binary], self.app_env(), cwd=self.home, stdout=self.app_log,
                               stderr=subprocess.STDOUT)
-        return self.wait_for_window(MAIN_TITLE)
+        return self.wait_for_window(first_window)
 
     def wait_app_exit(self):
         self.wait_for("the program to end", lambda: self.app.poll() is not None, check_alive=False)
@@ -1368,9 +1371,46 @@ def follows_the_file(session):
     check(session.wait_app_exit() == 0, "exit code after Close")
 
 
+def sync_conflict(session):
+    """A sync tool's conflict copy beside the log is offered in a 同步冲突 box as the window
+    opens; 否 leaves it where it is and the next start asks again; a copy that a sync tool
+    leaves while the window is open is offered too."""
+    seed_log(session, SEED_ENTRIES)
+    folder = os.path.dirname(session.database)
+    copy = os.path.join(folder, "car.sync-conflict-20260330-101500-ABCDEF7.mdb")
+    with open(copy, "wb") as file:
+        file.write(log_bytes(SEED_ENTRIES[:2]))
+
+    for start in (1, 2):
+        box = session.start_app(first_window=SYNC_CONFLICT_TITLE)
+        session.screenshot(box, f"box-at-start-{start}")
+        if start == 1:
+            text = session.ocr(box)
+            check("sync-conflict" in text.replace(" ", ""), f"the box does not name the copy: {text!r}")
+        session.key("Escape")  # a Yes/No box closed without a choice answers 否
+        session.wait_window_gone(box, "the box to close")
+        check(os.path.exists(copy), "否 moved or removed the conflict copy")
+        main = session.wait_for_window(MAIN_TITLE)
+        check(session.find_window(SYNC_CONFLICT_TITLE) is None, "the copy declined was asked about twice")
+        if start == 2:
+            # Another tool leaves a copy while the window is open.
+            later = os.path.join(folder, "car (conflicted copy 2026-03-31 080000).mdb")
+            with open(later + ".part", "wb") as file:
+                file.write(log_bytes(SEED_ENTRIES[:1]))
+            os.replace(later + ".part", later)
+            box = session.wait_for_window(SYNC_CONFLICT_TITLE)
+            session.screenshot(box, "box-while-open")
+            session.key("Escape")
+            session.wait_window_gone(box, "the second box to close")
+            check(os.path.exists(later), "否 moved or removed the second conflict copy")
+            main = session.wait_for_window(MAIN_TITLE)
+        session.click(main, CLOSE_BUTTON)
+        check(session.wait_app_exit() == 0, f"exit code after Close (start {start})")
+
+
 SCENARIOS = {f.__name__: f for f in (first_start, add_entries, modify_entry, delete_entry, report,
                                      restart_maximized, bad_input, keyboard, keyboard_only, long_total,
-                                     two_accounts, statistics, follows_the_file)}
+                                     two_accounts, statistics, follows_the_file, sync_conflict)}
 TOOLS = ["Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl", "import", "convert", "tesseract", "setpriv"]
 
 

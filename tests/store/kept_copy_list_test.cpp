@@ -96,15 +96,41 @@ TEST(KeptCopyListTest, NoFolderNoCopies) {
 
 TEST(KeptCopyListTest, EveryKindTheProgramMakesHasAPlainChineseName) {
     const std::pair<const char*, const char*> names[] = {
-        {"daily", "\xc3\xbf\xc8\xd5"},                   // 每日
-        {"before-purge", "\xc9\xbe\xb3\xfd\xc7\xb0"},    // 删除前
-        {"before-import", "\xb5\xbc\xc8\xeb\xc7\xb0"},   // 导入前
-        {"before-repair", "\xd0\xde\xb8\xb4\xc7\xb0"},   // 修复前
-        {"before-cut", "\xd0\xde\xb8\xb4\xc7\xb0"},      // 修复前
-        {"before-restore", "\xbb\xd6\xb8\xb4\xc7\xb0"},  // 恢复前
-        {"before-other", "\xb8\xc4\xb6\xaf\xc7\xb0"},    // 改动前
+        {"daily", "\xc3\xbf\xc8\xd5"},                          // 每日
+        {"before-purge", "\xc9\xbe\xb3\xfd\xc7\xb0"},           // 删除前
+        {"before-import", "\xb5\xbc\xc8\xeb\xc7\xb0"},          // 导入前
+        {"before-repair", "\xd0\xde\xb8\xb4\xc7\xb0"},          // 修复前
+        {"before-cut", "\xd0\xde\xb8\xb4\xc7\xb0"},             // 修复前
+        {"before-restore", "\xbb\xd6\xb8\xb4\xc7\xb0"},         // 恢复前
+        {"sync-conflict", "\xcd\xac\xb2\xbd\xb3\xe5\xcd\xbb"},  // 同步冲突
+        {"before-other", "\xb8\xc4\xb6\xaf\xc7\xb0"},           // 改动前
     };
     for (const auto& [tag, name] : names) EXPECT_EQ(keptCopyKindName(tag), name) << tag;
+}
+
+TEST(KeptCopyListTest, ConflictCopiesBesideTheLogAreListedAmongTheKeptCopiesByTheirTime) {
+    TempDir dir;
+    const std::string log = dir.file("car.mdb");
+    writeFileBytes(log, logWithRecords(2));
+    fs::create_directory(dir.path() / "backups");
+    writeFileBytes((dir.path() / "backups" / "car-20260102-080910-123-daily.mdb").string(),
+                   logWithRecords(3));
+    writeFileBytes(dir.file("car.sync-conflict-20260103-091500-ABCDEFG.mdb"), logWithRecords(4));
+    writeFileBytes(dir.file("car (Li's conflicted copy 2026-01-01).mdb"), "torn");
+    writeFileBytes(dir.file("car (conflicted copy 2026-01-01 1200).mdb"), logWithRecords(1));  // no copy
+
+    const std::vector<KeptCopyInfo> copies = listKeptCopies(log);
+
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[0].path, dir.file("car.sync-conflict-20260103-091500-ABCDEFG.mdb"));
+    EXPECT_EQ(copies[0].tag, "sync-conflict");
+    EXPECT_EQ(copies[0].time, "2026-01-03 09:15:00");
+    EXPECT_TRUE(copies[0].readable);
+    EXPECT_EQ(copies[0].entries, 4);
+    EXPECT_EQ(copies[1].tag, "daily");
+    EXPECT_EQ(copies[2].path, dir.file("car (Li's conflicted copy 2026-01-01).mdb"));
+    EXPECT_EQ(copies[2].time, "2026-01-01");
+    EXPECT_FALSE(copies[2].readable);
 }
 
 }  // namespace

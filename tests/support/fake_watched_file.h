@@ -34,4 +34,25 @@ private:
     std::function<void()> changed_;
 };
 
+// A watched folder that notices nothing by itself: the test fires the notice.
+class FakeWatchedFolder : public WatchedFolder {
+public:
+    bool watch(const std::string& watchedPath, std::function<void()> changed) override {
+        path = watchedPath;
+        changed_ = std::move(changed);
+        return watchable;
+    }
+
+    // A burst of changes in the folder has settled.
+    void fire() {
+        if (changed_) changed_();
+    }
+
+    bool watchable = true;
+    std::string path;
+
+private:
+    std::function<void()> changed_;
+};
+
 }  // namespace tankora::testing

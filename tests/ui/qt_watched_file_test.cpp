@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -88,6 +89,41 @@ TEST_F(QtWatchedFileTest, ACheckAskedForComesOnce) {
 TEST_F(QtWatchedFileTest, AMissingFolderCannotBeWatched) {
     QtWatchedFile other;
     EXPECT_FALSE(other.watch(folder.file("no-such-folder/car.mdb"), [] {}));
+}
+
+TEST(QtWatchedFolderTest, AFileWrittenAndRenamedIntoTheFolderIsNoticedOnce) {
+    TempFolder folder{"tankora-watch-folder"};
+    const std::string watchedFolder = folder.file("Tankora");
+    std::filesystem::create_directory(watchedFolder);
+    QtWatchedFolder watched;
+    int calls = 0;
+    ASSERT_TRUE(watched.watch(watchedFolder, [&] { ++calls; }));
+    // Runs the event loop until `count` calls have come, then a while longer, so that a
+    // second call from the same burst would be counted too.
+    auto waitForCalls = [&](int count) {
+        QElapsedTimer clock;
+        clock.start();
+        while ((calls < count && clock.elapsed() < 1000) || clock.elapsed() < 3 * QtWatchedFile::kSettleMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    };
+
+    // A sync tool writes under a temporary name, then renames: one call.
+    writeBytes(watchedFolder + "/car.mdb.part", "copy", std::ios::trunc);
+    std::filesystem::rename(watchedFolder + "/car.mdb.part", watchedFolder + "/car (conflicted copy).mdb");
+    waitForCalls(1);
+    EXPECT_EQ(calls, 1);
+
+    writeBytes(watchedFolder + "/car.sync-conflict.mdb", "another", std::ios::trunc);
+    waitForCalls(2);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(QtWatchedFolderTest, AMissingFolderCannotBeWatched) {
+    TempFolder folder{"tankora-watch-folder"};
+    QtWatchedFolder watched;
+    EXPECT_FALSE(watched.watch(folder.file("no-such-folder"), [] {}));
 }
 
 }  // namespace
