@@ -25,16 +25,20 @@ struct ImportArguments {
     bool yes = false;
     std::string fuelType;                                       // UTF-8
     std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
+    int tank = 0;                                               // 0: the tank with the most rows
 };
 
 const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Kilometres},
                                                          {"mi", DistanceUnit::Miles}};
 const std::map<std::string, VolumeUnit> kVolumeUnits{
     {"l", VolumeUnit::Litres}, {"usgal", VolumeUnit::UsGallons}, {"ukgal", VolumeUnit::UkGallons}};
-const std::map<std::string, ImportFormat> kFormats{
-    {"fuelio", ImportFormat::Fuelio},         {"fuelly", ImportFormat::FuellyWeb},
-    {"lubelogger", ImportFormat::LubeLogger}, {"spritmonitor", ImportFormat::Spritmonitor},
-    {"sheet", ImportFormat::Spreadsheet},     {"tankora", ImportFormat::TankoraExport}};
+// The formats' own words, from the registry of formats.
+const std::map<std::string, ImportFormat> kFormats = [] {
+    std::map<std::string, ImportFormat> formats;
+    for (ImportFormat format : importFormats()) formats.emplace(formatWord(format), format);
+    return formats;
+}();
+constexpr int kHighestTank = 9;
 const std::map<std::string, MissedFillChoice> kMissedChoices{
     {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
@@ -102,6 +106,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.distanceUnit.empty()) settings.distanceUnit = kDistanceUnits.at(arguments.distanceUnit);
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
     if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
+    if (arguments.tank > 0) settings.tank = arguments.tank;
     settings.fuelType = arguments.fuelType.empty()
                             ? readSetting(findSettingsPath(context.environment), kProductName,
                                           kFuelTypeSettingKey, kDefaultFuelType)
@@ -201,6 +206,9 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
     command->add_option("--missed-fills", arguments->missedFills, std::string(kMissedFillsOption))
         ->type_name(choicesOf(kMissedChoices))
         ->check(oneOf(wordsOf(kMissedChoices)));
+    command->add_option("--tank", arguments->tank, std::string(kTankOption))
+        ->type_name("N")
+        ->check(CLI::Range(1, kHighestTank));
     command->callback([&context, arguments] { runImport(context, *arguments); });
 }
 

@@ -125,6 +125,7 @@ std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice mis
     }
     if (p.olderThanLog > 0) warnings.push_back(countLine(p.olderThanLog, kWarnOlderThanLog));
     if (p.cutFuelTypes > 0) warnings.push_back(countLine(p.cutFuelTypes, kWarnFuelTypeCut));
+    warnings.insert(warnings.end(), p.sourceNotes.begin(), p.sourceNotes.end());
     return warnings;
 }
 
@@ -219,10 +220,17 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     }
     const SourceRows& rows = source.rows;
     preview.format = rows.format;
-    preview.unitsFromFile = rows.distanceUnit.has_value() && rows.volumeUnit.has_value();
+    // A car with two fuels: one tank at a time, in that tank's unit.
+    const std::optional<SourceTank> tank = chosenTank(rows, settings.tank);
+    const std::optional<VolumeUnit> fileVolumeUnit =
+        tank && tank->volumeUnit ? tank->volumeUnit : rows.volumeUnit;
+    preview.tanks = rows.tanks;
+    preview.tank = tank ? tank->number : 0;
+    preview.sourceNotes = sourceNotes(rows, tank);
+    preview.unitsFromFile = rows.distanceUnit.has_value() && fileVolumeUnit.has_value();
     preview.distanceUnit =
         settings.distanceUnit.value_or(rows.distanceUnit.value_or(DistanceUnit::Kilometres));
-    preview.volumeUnit = settings.volumeUnit.value_or(rows.volumeUnit.value_or(VolumeUnit::Litres));
+    preview.volumeUnit = settings.volumeUnit.value_or(fileVolumeUnit.value_or(VolumeUnit::Litres));
     preview.found = static_cast<int>(rows.entries.size() + rows.rejected.size());
     preview.rejected = rows.rejected;
     auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
@@ -236,6 +244,10 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     std::vector<Candidate> candidates;
     candidates.reserve(rows.entries.size());
     for (const SourceEntry& e : rows.entries) {
+        if (tank && e.tank != tank->number) {
+            ++preview.otherTankRows;
+            continue;
+        }
         candidates.push_back({makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit), &e});
     }
     // Other logbooks write newest first as often as oldest first; our own export

@@ -30,6 +30,7 @@ struct ImportSettings {
     std::optional<VolumeUnit> volumeUnit;
     std::string fuelType = kDefaultFuelType;  // GBK, for entries whose source has no fuel type text
     MissedFillChoice missedFills = MissedFillChoice::KeepAsRecorded;
+    std::optional<int> tank;  // of a car with two fuels; empty: the tank with the most rows
 };
 
 struct ImportPreview {
@@ -50,6 +51,10 @@ struct ImportPreview {
     std::vector<std::size_t> withoutFuelType;  // places in toImport of the entries given settings.fuelType
     int ownFuelTypesCut = 0;                   // of the entries with a fuel type of their own
     std::vector<std::string> warnings;         // GBK, one line each
+    std::vector<SourceTank> tanks;             // the file's tanks; empty where it has none
+    int tank = 0;                              // the one imported; 0 where the file has none
+    int otherTankRows = 0;                     // rows of the other tanks, skipped
+    std::vector<std::string> sourceNotes;      // GBK: what the file holds that is not imported
 
     bool ok() const { return failure.empty(); }
 };
