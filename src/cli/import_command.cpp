@@ -25,7 +25,7 @@ struct ImportArguments {
     bool yes = false;
     std::string fuelType;                                       // UTF-8
     std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
-    int tank = 0;                                               // 0: the tank with the most rows
+    std::string tank;                                           // empty: the tank with the most rows
 };
 
 const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Kilometres},
@@ -38,7 +38,8 @@ const std::map<std::string, ImportFormat> kFormats = [] {
     for (ImportFormat format : importFormats()) formats.emplace(formatWord(format), format);
     return formats;
 }();
-constexpr int kHighestTank = 9;
+// Tanks are numbered from 1; no car has more than a few.
+const std::vector<std::string> kTankWords{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 const std::map<std::string, MissedFillChoice> kMissedChoices{
     {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
@@ -106,7 +107,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.distanceUnit.empty()) settings.distanceUnit = kDistanceUnits.at(arguments.distanceUnit);
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
     if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
-    if (arguments.tank > 0) settings.tank = arguments.tank;
+    if (!arguments.tank.empty()) settings.tank = arguments.tank.front() - '0';
     settings.fuelType = arguments.fuelType.empty()
                             ? readSetting(findSettingsPath(context.environment), kProductName,
                                           kFuelTypeSettingKey, kDefaultFuelType)
@@ -208,7 +209,7 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
         ->check(oneOf(wordsOf(kMissedChoices)));
     command->add_option("--tank", arguments->tank, std::string(kTankOption))
         ->type_name("N")
-        ->check(CLI::Range(1, kHighestTank));
+        ->check(oneOf(kTankWords));
     command->callback([&context, arguments] { runImport(context, *arguments); });
 }
 
