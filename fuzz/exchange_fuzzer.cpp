@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ImportPreview recognised = previewImport(bytes, {}, log);
     checkPreview(recognised);
-    for (ImportFormat format : kAllImportFormats) {
+    for (ImportFormat format : importFormats()) {
         ImportSettings settings;
         settings.format = format;
         settings.distanceUnit = DistanceUnit::Miles;

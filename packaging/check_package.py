@@ -184,8 +184,8 @@ def check_completion(tree, failures):
     for line, words in (("tankora-cli import --distance-unit ", {"km", "mi"}),
                         ("tankora-cli import --volume-unit ", {"l", "usgal", "ukgal"}),
                         ("tankora-cli import --missed-fills ", {"keep", "not-full"}),
-                        ("tankora-cli import --format ", {"fuelio", "fuelly", "lubelogger", "spritmonitor", "sheet",
-                                                          "tankora"})):
+                        ("tankora-cli import --format ", {"acar", "drivvo", "fuelio", "fuelly", "lubelogger",
+                                                          "spritmonitor", "xiaoxiong", "sheet", "tankora"})):
         if completions(script, line) != words:
             failures.append(f"the completion offers {sorted(completions(script, line))} after {line!r}")
     offered = completions(script, f"tankora-cli import {os.path.join(tree, 'usr/bin/tankora-c')}")

@@ -47,8 +47,11 @@ inline constexpr std::string_view kDistanceUnitOption = "文件的里程单位�
 inline constexpr std::string_view kVolumeUnitOption =
     "文件的油量单位：l（升）、usgal（美制加仑）或 ukgal（英制加仑）";
 inline constexpr std::string_view kFormatOption =
-    "文件格式无法识别时指定它：fuelio、fuelly、lubelogger、spritmonitor、sheet（手工表格）、tankora（Tankora "
-    "导出）";
+    "文件格式无法识别时指定它：acar、drivvo、fuelio、fuelly、lubelogger、spritmonitor、xiaoxiong（小熊油耗）"
+    "、"
+    "sheet（手工表格）、tankora（Tankora 导出）";
+inline constexpr std::string_view kTankOption =
+    "两种燃料的车：导入哪个油箱的记录（Fuelio 的 TankNumber；默认：记录最多的油箱）";
 inline constexpr std::string_view kMissedFillsOption =
     "漏记的加油：keep 按原样保留加满标记（默认）；not-full 漏记之后的一条按未加满导入";
 inline constexpr std::string_view kExportCommand =

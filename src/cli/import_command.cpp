@@ -26,16 +26,21 @@ struct ImportArguments {
     bool theirs = false;
     std::string fuelType;                                       // UTF-8
     std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
+    std::string tank;                                           // empty: the tank with the most rows
 };
 
 const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Kilometres},
                                                          {"mi", DistanceUnit::Miles}};
 const std::map<std::string, VolumeUnit> kVolumeUnits{
     {"l", VolumeUnit::Litres}, {"usgal", VolumeUnit::UsGallons}, {"ukgal", VolumeUnit::UkGallons}};
-const std::map<std::string, ImportFormat> kFormats{
-    {"fuelio", ImportFormat::Fuelio},         {"fuelly", ImportFormat::FuellyWeb},
-    {"lubelogger", ImportFormat::LubeLogger}, {"spritmonitor", ImportFormat::Spritmonitor},
-    {"sheet", ImportFormat::Spreadsheet},     {"tankora", ImportFormat::TankoraExport}};
+// The formats' own words, from the registry of formats.
+const std::map<std::string, ImportFormat> kFormats = [] {
+    std::map<std::string, ImportFormat> formats;
+    for (ImportFormat format : importFormats()) formats.emplace(formatWord(format), format);
+    return formats;
+}();
+// Tanks are numbered from 1; no car has more than a few.
+const std::vector<std::string> kTankWords{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 const std::map<std::string, MissedFillChoice> kMissedChoices{
     {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
@@ -108,6 +113,7 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
     if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
     settings.takeAllFromFile = arguments.theirs;
+    if (!arguments.tank.empty()) settings.tank = arguments.tank.front() - '0';
     settings.fuelType = arguments.fuelType.empty()
                             ? readSetting(findSettingsPath(context.environment), kProductName,
                                           kFuelTypeSettingKey, kDefaultFuelType)
@@ -216,6 +222,9 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
     command->add_option("--missed-fills", arguments->missedFills, std::string(kMissedFillsOption))
         ->type_name(choicesOf(kMissedChoices))
         ->check(oneOf(wordsOf(kMissedChoices)));
+    command->add_option("--tank", arguments->tank, std::string(kTankOption))
+        ->type_name("N")
+        ->check(oneOf(kTankWords));
     command->callback([&context, arguments] { runImport(context, *arguments); });
 }
 

@@ -1,5 +1,6 @@
-// The six kinds of file the import reads, recognised from their content, and each data
-// row read into the source's own values and units, before any conversion.
+// The kinds of file the import reads, recognised from their content, and each data row
+// read into the source's own values and units, before any conversion. Each kind is one
+// file in formats/, behind one interface.
 #pragma once
 
 #include <optional>
@@ -11,10 +12,17 @@
 
 namespace tankora {
 
-enum class ImportFormat { Fuelio, FuellyWeb, LubeLogger, Spritmonitor, Spreadsheet, TankoraExport };
-inline constexpr ImportFormat kAllImportFormats[] = {ImportFormat::Fuelio,      ImportFormat::FuellyWeb,
-                                                     ImportFormat::LubeLogger,  ImportFormat::Spritmonitor,
-                                                     ImportFormat::Spreadsheet, ImportFormat::TankoraExport};
+enum class ImportFormat {
+    Fuelio,
+    FuellyWeb,
+    LubeLogger,
+    Spritmonitor,
+    Spreadsheet,
+    TankoraExport,
+    Drivvo,
+    ACar,
+    Xiaoxiong,
+};
 
 enum class DistanceUnit { Kilometres, Miles };
 enum class VolumeUnit { Litres, UsGallons, UkGallons };
@@ -35,6 +43,18 @@ struct SourceEntry {
     // Our own export carries every stored value.
     std::optional<double> distance;
     std::optional<double> consumptionEstimate;
+    int tank = 0;                   // the source's tank number; 0 where it has no tanks
+    bool excludesDistance = false;  // names a distance driven on another fuel
+    bool levelReckoned = false;     // a partial fill whose tank level the source worked out
+    bool warningLight = false;      // the low-fuel light was on
+};
+
+// One of the tanks of a car with two fuels, and how its fuel is measured.
+struct SourceTank {
+    int number = 0;
+    int rows = 0;
+    std::optional<VolumeUnit> volumeUnit;
+    std::string unitNote;  // GBK; not empty when the fuel is not measured in a volume
 };
 
 struct RejectedRow {
@@ -49,6 +69,8 @@ struct SourceRows {
     std::optional<VolumeUnit> volumeUnit;
     std::vector<SourceEntry> entries;
     std::vector<RejectedRow> rejected;
+    std::vector<SourceTank> tanks;   // in number order; empty where the file has none
+    std::vector<std::string> notes;  // GBK lines for the preview: currency, discounts
 };
 
 // Whether the text's first line that is not blank is the header of our own export.
@@ -63,5 +85,20 @@ std::optional<SourceRows> readSourceRows(const std::vector<CsvRow>& rows, Import
 
 // The format's name as the preview shows it (GBK).
 std::string_view formatName(ImportFormat format);
+
+// Every format, in the order a file is tested against them.
+const std::vector<ImportFormat>& importFormats();
+// The command line's word for a format ("fuelio"), and the format of a word.
+std::string_view formatWord(ImportFormat format);
+std::optional<ImportFormat> formatOfWord(std::string_view word);
+
+// The tank to import: `wanted` when the file has it, else the one with the most rows
+// (the lower number of two alike); nothing when the file has no tanks.
+std::optional<SourceTank> chosenTank(const SourceRows& rows, std::optional<int> wanted);
+
+// What the preview says of the file beyond the counts (GBK lines): the rows of other
+// tanks skipped, a fuel measured in kg or m³, distances on another fuel, the file's
+// own notes.
+std::vector<std::string> sourceNotes(const SourceRows& rows, const std::optional<SourceTank>& tank);
 
 }  // namespace tankora

@@ -98,6 +98,7 @@ bool readTime(std::string_view text, DateTimeFields& fields) {
 
 struct DateParts {
     int first = 0, second = 0, third = 0;
+    std::size_t thirdDigits = 0;
     bool yearFirst = false;
     char separator = 0;
     std::string_view rest;
@@ -117,8 +118,10 @@ std::optional<DateParts> splitDate(std::string_view cell) {
     const auto second = readWhole(text, pos, 2);
     if (!second || pos >= text.size() || text[pos] != parts.separator) return std::nullopt;
     ++pos;
+    const std::size_t thirdStart = pos;
     const auto third = readWhole(text, pos, parts.yearFirst ? 2 : 4);
     if (!third) return std::nullopt;
+    parts.thirdDigits = pos - thirdStart;
     if (pos < text.size() && text[pos] == parts.separator && parts.separator == '.') ++pos;  // "7.3.2024."
     if (pos < text.size() && text[pos] != ' ' && text[pos] != 'T' && text[pos] != '\t') return std::nullopt;
     parts.first = *first;
@@ -223,6 +226,8 @@ std::optional<double> readDate(std::string_view cell, DateOrder order) {
         fields.day = dayFirst ? parts->first : parts->second;
         fields.month = dayFirst ? parts->second : parts->first;
         fields.year = parts->third;
+        // "3/14/14": two-digit years as POSIX reads them, 69-99 in the 1900s, the rest after 2000.
+        if (parts->thirdDigits == 2) fields.year += parts->third >= 69 ? 1900 : 2000;
     }
     fields.hour = fields.minute = fields.second = 0;
     if (!readTime(parts->rest, fields)) return std::nullopt;

@@ -102,6 +102,7 @@ std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice mis
     }
     if (p.olderThanLog > 0) warnings.push_back(countLine(p.olderThanLog, kWarnOlderThanLog));
     if (p.cutFuelTypes > 0) warnings.push_back(countLine(p.cutFuelTypes, kWarnFuelTypeCut));
+    warnings.insert(warnings.end(), p.sourceNotes.begin(), p.sourceNotes.end());
     return warnings;
 }
 
@@ -263,20 +264,36 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     }
     const SourceRows& rows = source.rows;
     preview.format = rows.format;
-    preview.unitsFromFile = rows.distanceUnit.has_value() && rows.volumeUnit.has_value();
+    // A car with two fuels: one tank at a time, in that tank's unit.
+    const std::optional<SourceTank> tank = chosenTank(rows, settings.tank);
+    const std::optional<VolumeUnit> fileVolumeUnit =
+        tank && tank->volumeUnit ? tank->volumeUnit : rows.volumeUnit;
+    preview.tanks = rows.tanks;
+    preview.tank = tank ? tank->number : 0;
+    preview.sourceNotes = sourceNotes(rows, tank);
+    preview.unitsFromFile = rows.distanceUnit.has_value() && fileVolumeUnit.has_value();
     preview.distanceUnit =
         settings.distanceUnit.value_or(rows.distanceUnit.value_or(DistanceUnit::Kilometres));
-    preview.volumeUnit = settings.volumeUnit.value_or(rows.volumeUnit.value_or(VolumeUnit::Litres));
+    preview.volumeUnit = settings.volumeUnit.value_or(fileVolumeUnit.value_or(VolumeUnit::Litres));
     preview.found = static_cast<int>(rows.entries.size() + rows.rejected.size());
     preview.rejected = rows.rejected;
     auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
     if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
         std::sort(preview.rejected.begin(), preview.rejected.end(), byLine);
 
+    // A car with two fuels: the other tanks' rows are counted and left out.
     std::vector<FuelRecord> records;
+    std::vector<const SourceEntry*> recordSources;
     records.reserve(rows.entries.size());
-    for (const SourceEntry& e : rows.entries)
+    recordSources.reserve(rows.entries.size());
+    for (const SourceEntry& e : rows.entries) {
+        if (tank && e.tank != tank->number) {
+            ++preview.otherTankRows;
+            continue;
+        }
         records.push_back(makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit));
+        recordSources.push_back(&e);
+    }
     // Other logbooks write newest first as often as oldest first; our own export
     // keeps the stored order, so that it comes back as it went out. The order is
     // worked out on small keys; the records are moved once.
@@ -294,7 +311,7 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
         // so no two of them are.
         std::set<RowKey> seen;
         std::erase_if(order, [&](std::size_t index) {
-            const bool again = !seen.insert(rowKey(records[index], rows.entries[index])).second;
+            const bool again = !seen.insert(rowKey(records[index], *recordSources[index])).second;
             if (again) ++preview.duplicates;
             return again;
         });
@@ -305,7 +322,7 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     sources.reserve(order.size());
     for (std::size_t index : order) {
         incoming.push_back(std::move(records[index]));
-        sources.push_back(&rows.entries[index]);
+        sources.push_back(recordSources[index]);
     }
     addByTheSameFillRule(preview, settings, log, std::move(incoming), sources, order);
     applyFuelType(preview, settings);

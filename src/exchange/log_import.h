@@ -35,6 +35,7 @@ struct ImportSettings {
     // incoming entries named (ImportConflict::incomingIndex). Else the log's is kept.
     bool takeAllFromFile = false;
     std::set<std::size_t> takeFromFile;
+    std::optional<int> tank;  // of a car with two fuels; empty: the tank with the most rows
 };
 
 // The same fill in the log and in the file, with other values (same_fill.h).
@@ -67,6 +68,10 @@ struct ImportPreview {
     std::vector<std::size_t> withoutFuelType;  // places in toImport of the entries given settings.fuelType
     int ownFuelTypesCut = 0;                   // of the entries with a fuel type of their own
     std::vector<std::string> warnings;         // GBK, one line each
+    std::vector<SourceTank> tanks;             // the file's tanks; empty where it has none
+    int tank = 0;                              // the one imported; 0 where the file has none
+    int otherTankRows = 0;                     // rows of the other tanks, skipped
+    std::vector<std::string> sourceNotes;      // GBK: what the file holds that is not imported
 
     bool ok() const { return failure.empty(); }
     int replacing() const;  // conflicts whose file version is taken

@@ -34,9 +34,9 @@ constexpr MissedFillChoice kMissedChoices[] = {MissedFillChoice::KeepAsRecorded,
 
 QString viewText(std::string_view gbk) { return toQString(std::string(gbk)); }
 
-template <typename Value, std::size_t N>
-int indexOf(const Value (&values)[N], Value value) {
-    for (std::size_t i = 0; i < N; ++i)
+template <typename Values, typename Value>
+int indexOf(const Values& values, Value value) {
+    for (std::size_t i = 0; i < std::size(values); ++i)
         if (values[i] == value) return static_cast<int>(i);
     return 0;
 }
@@ -96,7 +96,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
 
     formatBox_ = new QComboBox(this);
     formatBox_->setObjectName(QStringLiteral("formatBox"));
-    for (ImportFormat format : kAllImportFormats) formatBox_->addItem(viewText(formatName(format)));
+    for (ImportFormat format : importFormats()) formatBox_->addItem(viewText(formatName(format)));
     formatBox_->setCurrentIndex(-1);  // none until the file has shown its own
     distanceUnitBox_ = new QComboBox(this);
     distanceUnitBox_->setObjectName(QStringLiteral("distanceUnitBox"));
@@ -104,6 +104,10 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     volumeUnitBox_ = new QComboBox(this);
     volumeUnitBox_->setObjectName(QStringLiteral("volumeUnitBox"));
     for (VolumeUnit unit : kVolumeUnits) volumeUnitBox_->addItem(viewText(volumeUnitName(unit)));
+    tankBox_ = new QComboBox(this);
+    tankBox_->setObjectName(QStringLiteral("tankBox"));
+    tankBox_->setToolTip(QStringLiteral("两种燃料的车每次导入一个油箱的记录，两种燃料不会算进同一段油耗。"));
+    tankBox_->setEnabled(false);
     unitsNote_ = new QLabel(this);
     unitsNote_->setObjectName(QStringLiteral("unitsNote"));
     fuelTypeEdit_ = new QLineEdit(toQString(initial.fuelType), this);
@@ -166,6 +170,7 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
 
     auto* form = new QFormLayout;
     form->addRow(viewText(kPreviewFormat), formatBox_);
+    form->addRow(QStringLiteral("油箱："), tankBox_);
     form->addRow(viewText(kPreviewDistanceUnit), distanceUnitBox_);
     form->addRow(viewText(kPreviewVolumeUnit), volumeUnitBox_);
     form->addRow(QString(), unitsNote_);
@@ -211,6 +216,12 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     connect(volumeUnitBox_, &QComboBox::currentIndexChanged, this, unitsChanged);
     connect(fuelTypeEdit_, &QLineEdit::textChanged, this, &QtImportDialog::fuelTypeChanged);
     connect(missedFillsBox_, &QComboBox::currentIndexChanged, this, [this] { recompute(false); });
+    // Each tank has its own fuel unit: a new tank starts from the units the file names.
+    connect(tankBox_, &QComboBox::currentIndexChanged, this, [this] {
+        if (updating_) return;
+        unitsChosen_ = false;
+        recompute(false);
+    });
 
     start(true);
 }
@@ -226,12 +237,13 @@ QtImportDialog::~QtImportDialog() {
 
 ImportSettings QtImportDialog::settings() const {
     ImportSettings s;
-    s.format = kAllImportFormats[std::max(0, formatBox_->currentIndex())];
+    s.format = importFormats()[std::max(0, formatBox_->currentIndex())];
     s.distanceUnit = kDistanceUnits[std::max(0, distanceUnitBox_->currentIndex())];
     s.volumeUnit = kVolumeUnits[std::max(0, volumeUnitBox_->currentIndex())];
     s.fuelType = toGbk(fuelTypeEdit_->text());
     s.missedFills = kMissedChoices[std::max(0, missedFillsBox_->currentIndex())];
     s.takeFromFile = takeFromFile_;
+    if (tankBox_->currentIndex() >= 0) s.tank = tankBox_->currentData().toInt();
     return s;
 }
 
@@ -324,9 +336,14 @@ void QtImportDialog::display(const ImportPreview& p) {
     updating_ = true;
     // Another log has no format of those to choose from: the box names it instead.
     formatBox_->setPlaceholderText(p.fromLog ? viewText(kLogFormatName) : QString());
-    formatBox_->setCurrentIndex(p.fromLog ? -1 : indexOf(kAllImportFormats, p.format));
+    formatBox_->setCurrentIndex(p.fromLog ? -1 : indexOf(importFormats(), p.format));
     distanceUnitBox_->setCurrentIndex(indexOf(kDistanceUnits, p.distanceUnit));
     volumeUnitBox_->setCurrentIndex(indexOf(kVolumeUnits, p.volumeUnit));
+    tankBox_->clear();
+    for (const SourceTank& tank : p.tanks)
+        tankBox_->addItem(QStringLiteral("%1 号油箱（%2 条）").arg(tank.number).arg(tank.rows), tank.number);
+    tankBox_->setCurrentIndex(tankBox_->findData(p.tank));
+    tankBox_->setEnabled(p.tanks.size() > 1);
     updating_ = false;
 
     unitsNote_->setText(viewText(p.unitsFromFile ? kUnitsFromFile : kUnitsAssumed));

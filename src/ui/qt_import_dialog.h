@@ -88,6 +88,7 @@ private:
     QComboBox* formatBox_;
     QComboBox* distanceUnitBox_;
     QComboBox* volumeUnitBox_;
+    QComboBox* tankBox_;
     QLabel* unitsNote_;
     QLineEdit* fuelTypeEdit_;
     QComboBox* missedFillsBox_;

@@ -117,6 +117,7 @@ TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
         {"import a.csv b.csv", "无法识别的参数：b.csv"},
         {"import --distance-unit furlong x.csv", "选项 --distance-unit：不接受“furlong”，可用的值：km、mi"},
         {"import --missed-fills maybe x.csv", "选项 --missed-fills：不接受“maybe”，可用的值：keep、not-full"},
+        {"import --tank 0 x.csv", "选项 --tank：不接受“0”，可用的值：1、2、3、4、5、6、7、8、9"},
         {"import --dry-run=maybe x.csv", "选项 --dry-run 不带值（收到“maybe”）"},
         {"list --bogus", "无法识别的参数：--bogus"},
         {"list --json=maybe", "选项 --json 不带值（收到“maybe”）"},
@@ -168,6 +169,23 @@ TEST_F(CliProgram, ImportCreatesTheLogThenFindsEverythingDuplicate) {
     EXPECT_NE(again.out.find("重复（跳过）：4 条"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("\n没有可导入的记录。\n"), std::string::npos) << again.out;
     EXPECT_EQ(readFileBytes(log()), afterFirst);
+}
+
+// A car with two fuels: the tank with the most rows, or the one asked for.
+TEST_F(CliProgram, ImportOfOneTankOfACarWithTwoFuels) {
+    const std::string file = kData + "real/fuelio_pignatta_vehicle-1-sync.csv";
+    const ProgramRun first = run("--log car.mdb import --dry-run " + file);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("将导入：349 条"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("提示：导入油箱：1\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("提示：48 条其他油箱的记录跳过"), std::string::npos) << first.out;
+    const ProgramRun second = run("--log car.mdb import --dry-run --tank 2 " + file);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("将导入：48 条"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("单位：公里, 升（文件中注明）"), std::string::npos) << second.out;
+    const ProgramRun forced =
+        run("--log car.mdb import --dry-run --format xiaoxiong " + kData + "xiaoxiong.csv");
+    EXPECT_NE(forced.out.find("格式：小熊油耗"), std::string::npos) << forced.out;
 }
 
 TEST_F(CliProgram, ExportImportAndListAsJson) {

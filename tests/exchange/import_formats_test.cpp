@@ -126,7 +126,7 @@ TEST(ImportFormats, SpritmonitorTypesAndDecimalCommas) {
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.format, ImportFormat::Spritmonitor);
     EXPECT_EQ(p.invalidTypes, 1);
-    EXPECT_EQ(p.warnings.size(), 1u);
+    EXPECT_EQ(p.warnings.size(), 2u);  // the invalid type, and the amounts taken in EUR
     expectEntries(p, {{dateOf(2024, 1, 2), 20000, 45.5, 72.8, 1.6, true, "93"},
                       {dateOf(2024, 1, 16), 20600, 41.2, 65.92, 1.6, true, "93"},
                       {dateOf(2024, 1, 30), 21100, 20, 33, 1.65, false, "93"},

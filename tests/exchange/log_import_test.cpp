@@ -83,12 +83,14 @@ std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
         r.date =
             pick(random) < 7 ? (days >= 0 ? days + fraction : days - fraction) : days + real(random) * 1e-7;
         r.odometer = pick(random) < 5 ? std::round(real(random)) / 10 : real(random);
-        r.distance = pick(random) < 8 ? 0.0 : real(random);
+        // 行使里程 and 油耗估计 are stored as 0; the export writes the list's values there,
+        // which the import does not read back.
+        r.distance = 0.0;
         r.litres = std::ldexp(real(random), pick(random) * 20 - 100);
         r.fuelType = fuelTypes[fuelType(random)];
         r.amount = real(random) * 1e-3;
         r.fullTank = pick(random) < 6;
-        r.consumptionEstimate = pick(random) == 0 ? 1.0 / 3.0 : 0.0;
+        r.consumptionEstimate = 0.0;
         r.unitPrice = pick(random) == 0 ? 0.1 + 0.2 : real(random);
         log.push_back(r);
     }

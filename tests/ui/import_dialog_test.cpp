@@ -157,13 +157,40 @@ TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
     EXPECT_EQ(settings.fuelType, toGbk(QStringLiteral("柴油")));
 }
 
+// A car with two fuels: the tank with the most rows first, the other one chosen in the
+// box, each in its own fuel unit.
+TEST(ImportDialog, ATankIsChosenForACarWithTwoFuels) {
+    QtImportDialog dialog(QStringLiteral("vehicle-1-sync.csv"),
+                          fixture("real/fuelio_pignatta_vehicle-1-sync.csv"), {}, {});
+    waitForPreview(dialog);
+    auto& tanks = child<QComboBox>(dialog, "tankBox");
+    EXPECT_TRUE(tanks.isEnabled());
+    ASSERT_EQ(tanks.count(), 2);
+    EXPECT_EQ(tanks.currentData().toInt(), 1);
+    EXPECT_EQ(dialog.preview().toImport.size(), 349u);
+    EXPECT_TRUE(detailLines(dialog).contains(QStringLiteral("燃料以千克计，数量存入加油量（升）一栏")));
+    tanks.setCurrentIndex(1);
+    waitForPreview(dialog);
+    EXPECT_EQ(dialog.settings().tank, 2);
+    EXPECT_EQ(dialog.preview().toImport.size(), 48u);
+    EXPECT_EQ(dialog.preview().volumeUnit, VolumeUnit::Litres);
+    EXPECT_EQ(child<QComboBox>(dialog, "tankBox").currentData().toInt(), 2);
+    EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
+
+    // A file of one tank leaves the box closed.
+    QtImportDialog sheet(QStringLiteral("sheet_gbk.csv"), fixture("sheet_gbk.csv"), {}, {});
+    waitForPreview(sheet);
+    EXPECT_FALSE(child<QComboBox>(sheet, "tankBox").isEnabled());
+}
+
 TEST(ImportDialog, AFileOfNoKnownKindCannotBeImported) {
     QtImportDialog dialog(QStringLiteral("x.csv"), fixture("not_a_log.csv"), {}, {});
     waitForPreview(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
     EXPECT_FALSE(labelText(dialog, "failureLabel").isEmpty());
     // Another format chosen by hand is tried, and refused for the columns it lacks.
-    child<QComboBox>(dialog, "formatBox").setCurrentIndex(3);
+    auto& formats = child<QComboBox>(dialog, "formatBox");
+    formats.setCurrentIndex(formats.findText(QStringLiteral("Spritmonitor 加油记录")));
     waitForPreview(dialog);
     EXPECT_FALSE(child<QPushButton>(dialog, "importButton").isEnabled());
 }
@@ -205,7 +232,8 @@ TEST(ImportDialog, ALargeFileIsReadAwayFromTheWindowAndCanBeStopped) {
     EXPECT_FALSE(labelText(dialog, "failureLabel").isEmpty());
     EXPECT_FALSE(child<QProgressBar>(dialog, "readProgress").isVisibleTo(&dialog));
     // Choosing the format reads the file again, to the end.
-    child<QComboBox>(dialog, "formatBox").setCurrentIndex(4);
+    auto& formats = child<QComboBox>(dialog, "formatBox");
+    formats.setCurrentIndex(formats.findText(QStringLiteral("手工表格")));
     waitForPreview(dialog);
     EXPECT_EQ(dialog.preview().toImport.size(), 200'000u);
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
