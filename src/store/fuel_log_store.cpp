@@ -877,7 +877,9 @@ void FuelLogStore::makeCurrent(std::int32_t recordNumber) { impl_->position = re
 
 std::int32_t FuelLogStore::runLength() const {
     const Impl& s = *impl_;
-    if (!s.file || s.recordLength <= 0) return 0;
+    // Through the view of a repair not made, a run's records need not stand side by side
+    // in the file, and one lock over a span would hold other records' bytes.
+    if (!s.file || s.needsRepair || s.recordLength <= 0) return 0;
     return static_cast<std::int32_t>(kMostRunBytes / s.recordLength);
 }
 

@@ -128,7 +128,7 @@ public:
     // in a run hands the cursor on to what the caller does with that record.
     void makeCurrent(std::int32_t recordNumber);
     // The most records readRecords takes at once (a few kilobytes of them); 0 when none
-    // is open or its records are too long for a run.
+    // is open, its records are too long for a run, or it is read as repaired (ReadOnly).
     std::int32_t runLength() const;
     // The writes below are true only once their change is synced. A false with
     // lastFailure() WrittenNotSynced means the change is in the file all the same; any
