@@ -164,8 +164,9 @@ constexpr std::array<int, 8> kRefreshReadFields = {
     kSerialField,   kDateField,   kOdometerField, kLitresField,
     kFuelTypeField, kAmountField, kFullTankField, kConsumptionEstimateField};
 
-// The list refresh's walk through the store: per record one readRecord under one hold
-// of its lock, with the serial written only where it differs from `serial0 + i` (when
+// The list refresh's walk through the store: runs of records, each under one lock over
+// their first bytes with one read, the serial of record i written only where it differs
+// from `serial0 + i` (when
 // `writeSerials`; the refresh's own walk has serial0 0, so a log in order gets no write);
 // the number of records.
 [[gnu::noinline]] inline std::int64_t refreshStorePass(const std::string& path, bool writeSerials = true,
@@ -173,12 +174,18 @@ constexpr std::array<int, 8> kRefreshReadFields = {
     FuelLogStore store;
     if (!store.open(path)) throw std::runtime_error("cannot open " + path);
     const std::int32_t n = store.recordCount();
-    RecordSnapshot record;
-    FieldWrite serial{kSerialField, FieldValue::ofInteger(0)};
-    for (std::int32_t i = 1; i <= n; ++i) {
-        serial.value.integer = serial0 + i;
-        store.readRecord(i, record, writeSerials ? &serial : nullptr);
-        for (int field : kRefreshReadFields) benchmark::DoNotOptimize(record.field(field));
+    // In runs, as the entry walk reads: one lock over the run's first bytes, one read.
+    std::vector<RecordSnapshot> run;
+    std::vector<FieldWrite> serials;
+    for (std::int32_t first = 1; first <= n; first += static_cast<std::int32_t>(run.size())) {
+        const std::int32_t length = std::max(1, std::min(store.runLength(), n - first + 1));
+        run.resize(static_cast<std::size_t>(length));
+        serials.clear();
+        for (std::int32_t k = 0; writeSerials && k < length; ++k)
+            serials.push_back({kSerialField, FieldValue::ofInteger(serial0 + first + k)});
+        if (!store.readRecords(first, run, serials)) throw std::runtime_error("a run was not read");
+        for (const RecordSnapshot& record : run)
+            for (int field : kRefreshReadFields) benchmark::DoNotOptimize(record.field(field));
     }
     store.close(path);
     return n;

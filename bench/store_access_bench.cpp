@@ -1,5 +1,6 @@
-// The list refresh's walk on the record store (one readRecord per record: one lock
-// hold, one pread, the serial written only where it differs), beside the floor of the
+// The list refresh's walk on the record store (runs of records, each run one lock over
+// its records' first bytes and one pread, the serial written only where it differs;
+// before, one readRecord per record: lock, pread, unlock), beside the floor of the
 // walk it replaced: per record one locked serial write, eight locked field reads and one
 // locked read of the count (the skip), each lock an F_OFD_SETLK on one byte and each
 // read or write one pread/pwrite, with no store logic at all. Both run in every

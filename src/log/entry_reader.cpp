@@ -35,9 +35,32 @@ FuelRecord entryOf(const RecordSnapshot& record, EntryFields fields) {
 EntryReader::EntryReader(FuelLogStore& store, std::int32_t count, EntryFields fields, Serials serials)
     : store_(store), count_(std::max<std::int32_t>(0, count)), fields_(fields), serials_(serials) {}
 
+// The run from the next record on, each serial its position when renumbering.
+bool EntryReader::readNextRun() {
+    const std::int32_t first = recordNumber_;
+    const std::int32_t length = std::min(store_.runLength(), count_ - first + 1);
+    runFirst_ = first;
+    runEnd_ = first + std::max(length, 1);
+    if (length < 2) return false;
+    run_.resize(static_cast<std::size_t>(length));
+    runWrites_.clear();
+    if (serials_ == Serials::Renumber) {
+        for (std::int32_t k = 0; k < length; ++k)
+            runWrites_.push_back({kSerialField, FieldValue::ofInteger(first + k)});
+    }
+    return store_.readRecords(first, run_, runWrites_);
+}
+
 bool EntryReader::next(FuelRecord& entry) {
     if (recordNumber_ >= count_) return false;
     ++recordNumber_;
+    if (recordNumber_ >= runEnd_) runRead_ = readNextRun();
+    if (runRead_) {
+        // The cursor on the record handed out, as a read of it alone would leave it.
+        store_.makeCurrent(recordNumber_);
+        entry = entryOf(run_[static_cast<std::size_t>(recordNumber_ - runFirst_)], fields_);
+        return true;
+    }
     FieldWrite serial{kSerialField, FieldValue::ofInteger(recordNumber_)};
     const FieldWrite* write = serials_ == Serials::Renumber ? &serial : nullptr;
     if (store_.readRecord(recordNumber_, snapshot_, write)) {

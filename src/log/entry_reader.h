@@ -1,7 +1,8 @@
 // Reading the log's entries: every walk over the records goes through here (the list
-// refresh, the statistics, the delete's search, the import and the companion). Each
-// record is read whole under one hold of its lock with one read, so each entry is a
-// consistent snapshot; the caller reads the count where it walks.
+// refresh, the statistics, the delete's search, the import and the companion). Records
+// are read whole, a run of them under one hold of their locks with one read, so each
+// entry is a consistent snapshot; a run that fails is read again record by record, so a
+// record held elsewhere fails alone. The caller reads the count where it walks.
 #pragma once
 
 #include <cstdint>
@@ -52,12 +53,21 @@ public:
     std::int32_t failedRecord() const { return failedRecord_; }
 
 private:
+    bool readNextRun();
+
     FuelLogStore& store_;
     std::int32_t count_;
     EntryFields fields_;
     Serials serials_;
     std::int32_t recordNumber_ = 0;
     RecordSnapshot snapshot_;
+    // Records read ahead in one run: run_[k] is record runFirst_ + k. Empty when the run
+    // failed; its records are then read one by one.
+    std::vector<RecordSnapshot> run_;
+    std::vector<FieldWrite> runWrites_;
+    std::int32_t runFirst_ = 0;
+    std::int32_t runEnd_ = 0;  // one past the last record the current run covers
+    bool runRead_ = false;
     StoreFailure failure_ = StoreFailure::None;
     std::int32_t failedRecord_ = 0;
 };

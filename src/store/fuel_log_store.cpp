@@ -51,6 +51,9 @@ constexpr std::int64_t kSmallFieldBytes = 256;
 // Records up to this length (the log's is 85 bytes) are read by readRecord into one
 // buffer kept by the store, without asking the file's length first.
 constexpr std::int64_t kSmallRecordBytes = 65536;
+// A run of records read under one lock: a few pages, so that other programs' single
+// record locks meet a hold no longer than a few records' reads.
+constexpr std::int64_t kMostRunBytes = 8192;
 // Each round of the repair at open removes a few thousand leftovers (purge_leftovers.h).
 constexpr int kMostRepairRounds = 64;
 
@@ -280,6 +283,10 @@ struct FuelLogStore::Impl {
         return true;
     }
 
+    bool prepareWrite(const FieldWrite& write, const FieldDescriptor*& field, std::string& bytes);
+    bool writeWhenDifferent(std::int64_t start, std::uint8_t* record, const FieldDescriptor& field,
+                            const std::string& bytes);
+    void decodeRecord(const std::uint8_t* record, RecordSnapshot& into) const;
     bool openFile(const std::string& path, OpenMode openMode);
     void closeFile();
     bool validateAndRepair();
@@ -734,23 +741,52 @@ bool FuelLogStore::writeField(int fieldNumber, const OptionalFieldValue& value) 
     return written;
 }
 
+// The field a read writes, checked as writeField checks it, before anything is locked;
+// `bytes` gets its stored bytes at the field's full width.
+bool FuelLogStore::Impl::prepareWrite(const FieldWrite& write, const FieldDescriptor*& field,
+                                      std::string& bytes) {
+    if (write.fieldNumber < 1 || static_cast<std::size_t>(write.fieldNumber) > fields.size()) {
+        return fail(StoreFailure::BadFieldTable);
+    }
+    field = &fields[static_cast<std::size_t>(write.fieldNumber - 1)];
+    if (!kindOfType(field->type) || !accepts(*field, write.value)) return fail(StoreFailure::KindMismatch);
+    if (!fitsRecord(*field)) return fail(StoreFailure::FieldOutsideRecord);
+    bytes = encodeValue(*field, write.value);
+    bytes.resize(static_cast<std::size_t>(field->width), '\0');
+    return true;
+}
+
+// Writes the field into the record read at `start` (its bytes at `record`) when its
+// stored bytes differ; as writeField, never past the end, where it would leave a partial
+// record behind the last one.
+bool FuelLogStore::Impl::writeWhenDifferent(std::int64_t start, std::uint8_t* record,
+                                            const FieldDescriptor& field, const std::string& bytes) {
+    std::uint8_t* place = record + field.offset;
+    if (std::memcmp(place, bytes.data(), bytes.size()) == 0) return true;
+    switch (file->writeInside(start + field.offset, bytes.data(), bytes.size())) {
+        case InsideWrite::Written:
+            std::memcpy(place, bytes.data(), bytes.size());
+            return true;
+        case InsideWrite::Outside:
+            return fail(StoreFailure::OutOfFile);
+        case InsideWrite::Failed:
+            break;
+    }
+    return fail(StoreFailure::ShortWrite);
+}
+
+void FuelLogStore::Impl::decodeRecord(const std::uint8_t* record, RecordSnapshot& into) const {
+    into.fields_.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        into.fields_[i] = decodeFieldOfRecord(fields[i], record, recordLength);
+}
+
 bool FuelLogStore::readRecord(std::int32_t recordNumber, RecordSnapshot& into, const FieldWrite* write) {
     Impl& s = *impl_;
     if (!s.begin()) return false;
-    // The field to write is checked as writeField checks it, before anything is locked.
     const FieldDescriptor* writtenField = nullptr;
     std::string writtenBytes;
-    if (write != nullptr) {
-        if (write->fieldNumber < 1 || static_cast<std::size_t>(write->fieldNumber) > s.fields.size()) {
-            return s.fail(StoreFailure::BadFieldTable);
-        }
-        writtenField = &s.fields[static_cast<std::size_t>(write->fieldNumber - 1)];
-        if (!kindOfType(writtenField->type) || !accepts(*writtenField, write->value))
-            return s.fail(StoreFailure::KindMismatch);
-        if (!s.fitsRecord(*writtenField)) return s.fail(StoreFailure::FieldOutsideRecord);
-        writtenBytes = encodeValue(*writtenField, write->value);
-        writtenBytes.resize(static_cast<std::size_t>(writtenField->width), '\0');
-    }
+    if (write != nullptr && !s.prepareWrite(*write, writtenField, writtenBytes)) return false;
     if (recordNumber < 1) return s.fail(StoreFailure::BadPosition);
     // Current whether or not it can be read, as after goTo: what the caller does next on
     // the current record meets the same lock or end.
@@ -767,30 +803,57 @@ bool FuelLogStore::readRecord(std::int32_t recordNumber, RecordSnapshot& into, c
         record = large->data();
     }
     bool done = record != nullptr;
-    if (done && writtenField != nullptr) {
-        std::uint8_t* place = record + writtenField->offset;
-        if (std::memcmp(place, writtenBytes.data(), writtenBytes.size()) != 0) {
-            // As writeField: never past the end, where it would leave a partial record.
-            switch (
-                s.file->writeInside(start + writtenField->offset, writtenBytes.data(), writtenBytes.size())) {
-                case InsideWrite::Written:
-                    std::memcpy(place, writtenBytes.data(), writtenBytes.size());
-                    break;
-                case InsideWrite::Outside:
-                    done = s.fail(StoreFailure::OutOfFile);
-                    break;
-                case InsideWrite::Failed:
-                    done = s.fail(StoreFailure::ShortWrite);
-                    break;
-            }
-        }
-    }
+    if (done && writtenField != nullptr)
+        done = s.writeWhenDifferent(start, record, *writtenField, writtenBytes);
     s.unlock(start, kSingleByte);
     if (!done) return false;
-    into.fields_.resize(s.fields.size());
-    for (std::size_t i = 0; i < s.fields.size(); ++i)
-        into.fields_[i] = decodeFieldOfRecord(s.fields[i], record, s.recordLength);
+    s.decodeRecord(record, into);
     return true;
+}
+
+bool FuelLogStore::readRecords(std::int32_t first, std::vector<RecordSnapshot>& into,
+                               const std::vector<FieldWrite>& writes) {
+    Impl& s = *impl_;
+    if (!s.begin()) return false;
+    if (into.empty()) return true;
+    const auto count = static_cast<std::int64_t>(into.size());
+    if (count > runLength()) return s.fail(StoreFailure::BadPosition);
+    if (!writes.empty() && writes.size() != into.size()) return s.fail(StoreFailure::BadFieldTable);
+    std::vector<const FieldDescriptor*> writtenFields(writes.size(), nullptr);
+    std::vector<std::string> writtenBytes(writes.size());
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        if (!s.prepareWrite(writes[k], writtenFields[k], writtenBytes[k])) return false;
+    }
+    if (first < 1 || count > std::numeric_limits<std::int32_t>::max() - first + 1)
+        return s.fail(StoreFailure::BadPosition);
+    s.position = static_cast<std::int32_t>(first - 1 + count - 1);
+    const std::int64_t start = s.recordStart(first - 1);
+    // From the first record's first byte to the last one's, both included.
+    const std::int64_t span = (count - 1) * s.recordLength + kSingleByte;
+    if (!s.lock(start, span)) return false;
+    const std::int64_t bytes = count * s.recordLength;
+    s.recordBuffer.resize(static_cast<std::size_t>(bytes));
+    bool done = s.readInto(start, s.recordBuffer.data(), bytes);
+    for (std::size_t k = 0; done && k < writes.size(); ++k) {
+        const std::int64_t at = static_cast<std::int64_t>(k) * s.recordLength;
+        done =
+            s.writeWhenDifferent(start + at, s.recordBuffer.data() + at, *writtenFields[k], writtenBytes[k]);
+    }
+    s.unlock(start, span);
+    if (!done) return false;
+    for (std::size_t k = 0; k < into.size(); ++k)
+        s.decodeRecord(s.recordBuffer.data() + static_cast<std::int64_t>(k) * s.recordLength, into[k]);
+    return true;
+}
+
+void FuelLogStore::makeCurrent(std::int32_t recordNumber) { impl_->position = recordNumber - 1; }
+
+std::int32_t FuelLogStore::runLength() const {
+    const Impl& s = *impl_;
+    // Through the view of a repair not made, a run's records need not stand side by side
+    // in the file, and one lock over a span would hold other records' bytes.
+    if (!s.file || s.needsRepair || s.recordLength <= 0) return 0;
+    return static_cast<std::int32_t>(kMostRunBytes / s.recordLength);
 }
 
 const FieldValue& RecordSnapshot::field(int fieldNumber) const {

@@ -114,6 +114,22 @@ public:
     // writeField fail: a lock held elsewhere at once, a record at or past the end, a
     // failed write (the snapshot is then not to be used). Not synced.
     bool readRecord(std::int32_t recordNumber, RecordSnapshot& into, const FieldWrite* write = nullptr);
+    // Records first .. first + into.size() - 1 as readRecord reads each, `writes` (one per
+    // record, or empty for none) made the same way, but the run's first bytes held by one
+    // lock over the span from the first record's first byte to the last one's, around one
+    // read of the run. No other bytes of a record are ever locked by anyone, so the span
+    // meets exactly the holds that the records' own bytes meet. Fails as a whole, the
+    // caller then reading record by record to learn which one fails and why: a lock held
+    // elsewhere on any of them, a run reaching past the end, a failed read or write, or a
+    // run longer than runLength(). The last record becomes current. Not synced.
+    bool readRecords(std::int32_t first, std::vector<RecordSnapshot>& into,
+                     const std::vector<FieldWrite>& writes = {});
+    // Makes record n current, as readRecord does, without reading it: a walk that read it
+    // in a run hands the cursor on to what the caller does with that record.
+    void makeCurrent(std::int32_t recordNumber);
+    // The most records readRecords takes at once (a few kilobytes of them); 0 when none
+    // is open, its records are too long for a run, or it is read as repaired (ReadOnly).
+    std::int32_t runLength() const;
     // The writes below are true only once their change is synced. A false with
     // lastFailure() WrittenNotSynced means the change is in the file all the same; any
     // other failure means the log's records are as they were.

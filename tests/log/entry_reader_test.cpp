@@ -99,6 +99,44 @@ TEST_F(EntryReaderTest, RenumberingWritesOnlyTheSerialsThatDifferAndLeavesEachRe
     EXPECT_EQ(log.bytes(), expected);
 }
 
+// A walk longer than the store's runs (8192 bytes, 96 records): every record once, in
+// order, across the runs' edges; a record held elsewhere fails alone, its run read record
+// by record; only the serials that differ are written; each record current as handed out.
+TEST_F(EntryReaderTest, AWalkOverManyRunsReadsEachRecordOnceAndARecordHeldElsewhereFailsAlone) {
+    store.close(log.path());
+    std::vector<FuelRecord> more;
+    for (int i = 3; i < 250; ++i) more.push_back(entry(kDay + i, 1000 + 100 * i, 30, 150));
+    log.add(more);
+    ASSERT_TRUE(store.open(log.path()));
+    ASSERT_EQ(store.runLength(), 96);
+    const std::string expected = log.bytes();          // every serial its position
+    for (const std::int32_t wrong : {97, 150, 250}) {  // a run's first record, its middle, the last
+        ASSERT_TRUE(store.goTo(wrong));
+        ASSERT_TRUE(store.writeField(kSerialField, FieldValue::ofInteger(wrong + 1000)));
+    }
+    const std::int32_t held = 100;  // in the second run, with a wrong serial before it
+
+    RecordLockHolder holder(log.path(), kLogDataStart + (held - 1) * kLogRecordLength);
+    EntryReader reader(store, store.recordCount(), kListFields, Serials::Renumber);
+    std::vector<double> read;
+    for (FuelRecord e; reader.next(e);) {
+        EXPECT_EQ(store.position(), reader.recordNumber() - 1);
+        if (reader.recordNumber() != held) {
+            EXPECT_EQ(e.serial, reader.recordNumber());
+        }
+        read.push_back(e.odometer);
+    }
+    EXPECT_EQ(reader.failure(), StoreFailure::Locked);
+    EXPECT_EQ(reader.failedRecord(), held);
+    ASSERT_EQ(read.size(), 250u);
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        const double wanted =
+            k + 1 == static_cast<std::size_t>(held) ? 0.0 : 1000.0 + 100.0 * static_cast<double>(k);
+        EXPECT_EQ(read[k], wanted) << "record " << k + 1;
+    }
+    EXPECT_EQ(log.bytes(), expected);
+}
+
 // A foreign field table stops the program only on the fields a walk uses.
 TEST_F(EntryReaderTest, AFieldOfAForeignKindIsFatalOnlyWhenItIsRead) {
     store.close(log.path());

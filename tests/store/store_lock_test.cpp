@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <tuple>
 
@@ -344,6 +345,112 @@ TEST_F(StoreLocks, ReadRecordHoldsTheRecordsFirstByteOnceAroundOneReadAndAWriteO
     EXPECT_EQ(record.field(kSerialField), FieldValue::ofInteger(5));
     traced.close(path);
     EXPECT_EQ(test::int32At(bytes(), second + 4), 5);
+}
+
+// A run: one lock from the first record's first byte to the last one's, one read of the
+// run, a write for each serial that differs only, the lock released; no count read.
+TEST_F(StoreLocks, ReadRecordsHoldsTheRunsFirstBytesOnceAroundOneReadAndWritesOnlyWhatDiffers) {
+    store.close(path);
+    auto plan = std::make_shared<FaultPlan>();
+    FuelLogStore traced(std::make_shared<FaultInjectingOpener>(plan));
+    ASSERT_TRUE(traced.open(path));
+    using Ops = std::vector<std::tuple<FileOp, std::int64_t, std::int64_t>>;
+    auto calls = [&plan] {
+        Ops ops;
+        for (const FileOpRecord& r : plan->journal()) {
+            if (r.op != FileOp::Length) ops.emplace_back(r.op, r.offset, r.size);
+        }
+        plan->clearJournal();
+        return ops;
+    };
+    auto serials = [](std::vector<std::int32_t> values) {
+        std::vector<FieldWrite> writes;
+        for (std::int32_t v : values) writes.push_back({kSerialField, FieldValue::ofInteger(v)});
+        return writes;
+    };
+    const std::int64_t first = 836;
+    std::vector<RecordSnapshot> run(3);
+    plan->clearJournal();
+    ASSERT_TRUE(traced.readRecords(1, run, serials({1, 2, 3})));
+    EXPECT_EQ(calls(), (Ops{{FileOp::Lock, first, 2 * 85 + 1},
+                            {FileOp::Read, first, 3 * 85},
+                            {FileOp::Unlock, first, 2 * 85 + 1}}));
+    EXPECT_EQ(traced.position(), 2) << "the last record of the run is current";
+
+    ASSERT_TRUE(traced.readRecords(1, run, serials({1, 7, 3})));
+    EXPECT_EQ(calls(), (Ops{{FileOp::Lock, first, 2 * 85 + 1},
+                            {FileOp::Read, first, 3 * 85},
+                            {FileOp::Write, first + 85 + 4, 4},
+                            {FileOp::Unlock, first, 2 * 85 + 1}}));
+    EXPECT_EQ(run[1].field(kSerialField), FieldValue::ofInteger(7));
+    EXPECT_EQ(run[2].field(kSerialField), FieldValue::ofInteger(3));
+
+    // Without writes, a run of two from record 2.
+    std::vector<RecordSnapshot> two(2);
+    ASSERT_TRUE(traced.readRecords(2, two));
+    EXPECT_EQ(calls(), (Ops{{FileOp::Lock, first + 85, 85 + 1},
+                            {FileOp::Read, first + 85, 2 * 85},
+                            {FileOp::Unlock, first + 85, 85 + 1}}));
+    EXPECT_EQ(two[0].field(kSerialField), FieldValue::ofInteger(7));
+    traced.close(path);
+    EXPECT_EQ(test::int32At(bytes(), first + 85 + 4), 7);
+}
+
+// Any record of a run held elsewhere fails the whole run at once with nothing written;
+// what holds no record's first byte (the count, the slot an append takes) blocks nothing.
+TEST_F(StoreLocks, ARunFailsAtOnceWhenAnyOfItsRecordsIsHeldElsewhereAndOnlyThen) {
+    struct Case {
+        const char* held;
+        std::int64_t offset;
+        std::int64_t length;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"first byte of record 1", 836, 1, true},
+        {"first byte of record 3, the last of the run", 836 + 2 * 85, 1, true},
+        {"whole file", 0, kWholeFile, true},
+        {"byte 16, the count", 16, 1, false},
+        {"first byte of the slot after the last record", 836 + 3 * 85, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        const std::string before = bytes();
+        ChildHolder child(path, c.offset, c.length);
+        std::vector<RecordSnapshot> run(3);
+        std::vector<FieldWrite> writes;
+        for (std::int32_t k = 1; k <= 3; ++k) writes.push_back({kSerialField, FieldValue::ofInteger(10 + k)});
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(store.readRecords(1, run, writes), !c.fails);
+        EXPECT_LT(elapsedMs(start), 1000) << "no waiting";
+        if (c.fails) {
+            EXPECT_EQ(store.lastFailure(), StoreFailure::Locked);
+            EXPECT_EQ(bytes(), before);
+        } else {
+            EXPECT_EQ(run[2].field(kSerialField), FieldValue::ofInteger(13));
+            // Back as they were for the next case.
+            for (FieldWrite& w : writes) w.value = FieldValue::ofInteger(w.value.integer - 10);
+            EXPECT_TRUE(store.readRecords(1, run, writes));
+        }
+    }
+}
+
+// A run longer than the store takes, one reaching past the end, or one starting before
+// record 1 fails as a whole; the caller reads those records one by one.
+TEST_F(StoreLocks, ARunBeyondItsBoundsFails) {
+    const std::int32_t most = store.runLength();
+    EXPECT_EQ(most, 8192 / 85);
+    std::vector<RecordSnapshot> tooLong(static_cast<std::size_t>(most) + 1);
+    EXPECT_FALSE(store.readRecords(1, tooLong));
+    std::vector<RecordSnapshot> run(2);
+    EXPECT_FALSE(store.readRecords(3, run));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::ShortRead);
+    EXPECT_FALSE(store.readRecords(4, run));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::OutOfFile);
+    EXPECT_FALSE(store.readRecords(0, run));
+    EXPECT_EQ(store.lastFailure(), StoreFailure::BadPosition);
+    EXPECT_FALSE(store.readRecords(std::numeric_limits<std::int32_t>::max(), run));
+    std::vector<RecordSnapshot> none;
+    EXPECT_TRUE(store.readRecords(1, none));
 }
 
 TEST_F(StoreLocks, AddTakesTheCountByteThenTheSlotAndReleasesInReverse) {

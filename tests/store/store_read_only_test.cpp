@@ -77,6 +77,14 @@ TEST_F(ReadOnlyStore, ReadsADamagedLogAsTheRepairWouldLeaveItAndChangesNothing) 
         ASSERT_TRUE(reader.open(path, OpenMode::ReadOnly));
         EXPECT_EQ(reader.needsRepair(), c.needsRepair);
         const auto read = recordsOf(reader);
+        // Read as repaired, records are locked one by one: a run's span would not be theirs.
+        std::vector<RecordSnapshot> run(2);
+        if (c.needsRepair) {
+            EXPECT_EQ(reader.runLength(), 0);
+            EXPECT_FALSE(reader.readRecords(1, run));
+        } else if (read.size() >= 2) {
+            EXPECT_TRUE(reader.readRecords(1, run));
+        }
         // Nothing can be changed through it.
         ASSERT_TRUE(reader.goTo(1));
         EXPECT_FALSE(reader.writeField(kSerialField, FieldValue::ofInteger(9)));
