@@ -4,6 +4,7 @@
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "exchange/xlsx_export.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "text/gbk_codec.h"
@@ -123,7 +124,8 @@ void importLogbookFile(const std::string& filePath, ExchangeContext& context, Im
 void exportLogToFile(const std::string& filePath, ExchangeContext& context) {
     const std::optional<std::vector<FuelRecord>> log = currentEntries(context);
     if (!log) return;
-    if (!replaceFile(filePath, exportLog(*log))) {
+    const std::optional<std::string> bytes = exportForFile(filePath, *log);
+    if (!bytes || !replaceFile(filePath, *bytes)) {
         tell(context, kCannotWrite + utf8ToGbk(filePath), kExportTitle, MessageIcon::Error);
         return;
     }

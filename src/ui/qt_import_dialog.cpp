@@ -321,8 +321,11 @@ void QtImportDialog::displayCounts(const ImportPreview& p) {
 
 QString importCommandText() { return QStringLiteral("导入…"); }
 QString exportCommandText() { return QStringLiteral("导出…"); }
-QString importFileFilter() { return QStringLiteral("CSV (*.csv *.txt);;所有文件 (*)"); }
-QString exportFileFilter() { return QStringLiteral("CSV (*.csv)"); }
+QString importFileFilter() {
+    return QStringLiteral(
+        "CSV 与工作簿 (*.csv *.txt *.xls *.xlsx);;CSV (*.csv *.txt);;工作簿 (*.xls *.xlsx);;所有文件 (*)");
+}
+QString exportFileFilter() { return QStringLiteral("CSV (*.csv);;工作簿 (*.xlsx)"); }
 QString exportFileName() { return QStringLiteral("tankora.csv"); }
 
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,
