@@ -1,8 +1,10 @@
 #include "exchange/xlsx_export.h"
 
+#include <locale.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <pugixml.hpp>
@@ -24,6 +26,28 @@ constexpr lxw_row_t kMaxRows = 1'048'576;
 // day counts from 1900-03-01 on. Earlier dates, and those past 9999, stay texts.
 constexpr double kFirstSheetDate = 61.0;
 constexpr double kLastSheetDate = 2958465.0;
+
+// The writer prints its own decimals (margins, widths) with printf, which follows the
+// locale: under one with a decimal comma the file would be broken. This thread writes in
+// the C locale while the guard lives.
+class CNumericLocale {
+public:
+    CNumericLocale() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (c_) previous_ = uselocale(c_);
+    }
+    ~CNumericLocale() {
+        if (!c_) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+    bool ok() const { return c_ != nullptr; }
+
+private:
+    locale_t c_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
 
 struct Workbook {
     lxw_workbook* book = nullptr;
@@ -119,7 +143,8 @@ std::optional<std::string> replacePart(const std::string& archive, std::string_v
 std::optional<std::string> exportLogXlsx(const std::vector<FuelRecord>& entries) {
     if (entries.size() >= kMaxRows) return std::nullopt;  // one row is the header's
     std::optional<MemoryFile> file = MemoryFile::create();
-    if (!file) return std::nullopt;
+    const CNumericLocale locale;
+    if (!file || !locale.ok()) return std::nullopt;
     lxw_workbook_options options{};
     Workbook workbook;
     workbook.book = workbook_new_opt(file->path().c_str(), &options);

@@ -3,6 +3,9 @@
 #include "exchange/xlsx_export.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <clocale>
 
 #include <bit>
 #include <cstdint>
@@ -56,6 +59,29 @@ std::vector<FuelRecord> awkwardLog() {
     log[0].consumptionEstimate = 8.123456789012345;
     log[1].consumptionEstimate = -1;
     return log;
+}
+
+// The sheet part of a workbook, as the file holds it.
+std::optional<std::string> sheetXmlOf(const std::string& workbook) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(workbook.data(), workbook.size(), 0, &error);
+    zip_error_fini(&error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, nullptr) : nullptr;
+    if (!zip) {
+        if (source) zip_source_free(source);
+        return std::nullopt;
+    }
+    std::optional<std::string> xml;
+    if (zip_file_t* file = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
+        xml.emplace();
+        char chunk[1 << 16];
+        for (zip_int64_t n; (n = zip_fread(file, chunk, sizeof chunk)) > 0;)
+            xml->append(chunk, static_cast<std::size_t>(n));
+        zip_fclose(file);
+    }
+    zip_discard(zip);
+    return xml;
 }
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -130,6 +156,28 @@ TEST(XlsxExport, SheetHoldsTheCsvColumnsAsNumbersAndDates) {
         ASSERT_LT(c.column, book.rows[c.row].cells.size()) << c.row;
         EXPECT_EQ(book.rows[c.row].cells[c.column], c.text) << "row " << c.row << " column " << c.column;
     }
+}
+
+// The writer prints margins and widths with printf: a decimal comma would break the file.
+TEST(XlsxExport, IgnoresTheProcessLocale) {
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',') {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    }
+    const std::optional<std::string> workbook = exportLogXlsx(awkwardLog());
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(workbook) << chosen;
+    const std::optional<std::string> margins = sheetXmlOf(*workbook);
+    ASSERT_TRUE(margins) << chosen;
+    EXPECT_NE(margins->find(R"(<pageMargins left="0.7")"), std::string::npos) << chosen;
+    EXPECT_NE(margins->find(R"(width="20.7109375")"), std::string::npos) << chosen;
 }
 
 TEST(XlsxExport, TheFileNameChoosesTheKind) {
