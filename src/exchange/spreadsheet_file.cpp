@@ -3,9 +3,18 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +26,21 @@
 #include "exchange/spreadsheet_texts.h"
 #include "text/gbk_codec.h"
 #include "text/value_text.h"
+
+// In a sanitizer build the library's faults are reported in the child, where they are
+// the library's and not ours: a fuzzer watching this process must not take them for its
+// own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TANKORA_SANITIZED_CHILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TANKORA_SANITIZED_CHILD)
+#define TANKORA_SANITIZED_CHILD 1
+#endif
+#ifdef TANKORA_SANITIZED_CHILD
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace tankora {
 namespace {
@@ -131,7 +155,7 @@ std::string xlsCellText(const FreeXL_CellValue& value) {
     }
 }
 
-WorkbookRows readXls(std::string_view bytes) {
+WorkbookRows readXlsHere(std::string_view bytes) {
     WorkbookRows result;
     // The library reads from a path only: the bytes go into a file that only this process
     // can reach and that vanishes with it.
@@ -170,6 +194,141 @@ WorkbookRows readXls(std::string_view bytes) {
         }
     }
     return cells.take();
+}
+
+// The library writes past its buffers on some damaged files (a fuzzer finds such files
+// within seconds), so it reads in a child process: whatever it does there, this process
+// only gets the rows, or a failure. The rows come back over a pipe as counted fields.
+constexpr int kXlsSeconds = 30;  // a child still reading after this is stopped
+
+void putCount(std::string& out, std::size_t count) {
+    const auto value = static_cast<std::uint32_t>(count);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string serialised(const WorkbookRows& book) {
+    std::string out;
+    putCount(out, book.failure.size());
+    out += book.failure;
+    putCount(out, book.rows.size());
+    for (const CsvRow& row : book.rows) {
+        putCount(out, static_cast<std::size_t>(row.line));
+        putCount(out, row.cells.size());
+        for (const std::string& cell : row.cells) {
+            putCount(out, cell.size());
+            out += cell;
+        }
+    }
+    return out;
+}
+
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+    std::optional<std::uint32_t> count() {
+        std::uint32_t value = 0;
+        if (bytes_.size() < sizeof value) return std::nullopt;
+        std::memcpy(&value, bytes_.data(), sizeof value);
+        bytes_.remove_prefix(sizeof value);
+        return value;
+    }
+    std::optional<std::string> text() {
+        const std::optional<std::uint32_t> size = count();
+        if (!size || *size > bytes_.size()) return std::nullopt;
+        std::string value(bytes_.substr(0, *size));
+        bytes_.remove_prefix(*size);
+        return value;
+    }
+    bool atEnd() const { return bytes_.empty(); }
+
+private:
+    std::string_view bytes_;
+};
+
+std::optional<WorkbookRows> deserialised(std::string_view bytes) {
+    FieldReader in(bytes);
+    WorkbookRows book;
+    std::optional<std::string> failure = in.text();
+    const std::optional<std::uint32_t> rows = failure ? in.count() : std::nullopt;
+    if (!rows) return std::nullopt;
+    book.failure = std::move(*failure);
+    for (std::uint32_t r = 0; r < *rows; ++r) {
+        const std::optional<std::uint32_t> line = in.count();
+        const std::optional<std::uint32_t> cells = line ? in.count() : std::nullopt;
+        if (!cells || *cells > kMaxSheetColumns) return std::nullopt;
+        CsvRow row;
+        row.line = static_cast<int>(*line);
+        for (std::uint32_t c = 0; c < *cells; ++c) {
+            std::optional<std::string> cell = in.text();
+            if (!cell) return std::nullopt;
+            row.cells.push_back(std::move(*cell));
+        }
+        book.rows.push_back(std::move(row));
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return book;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// What the child wrote, until it closes the pipe; nothing past the deadline.
+std::optional<std::string> readAll(int fd) {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kXlsSeconds);
+    char chunk[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+WorkbookRows readXls(std::string_view bytes) {
+    WorkbookRows failed;
+    failed.failure = kXlsUnreadable;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return failed;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return failed;
+    }
+    if (child == 0) {
+#ifdef TANKORA_SANITIZED_CHILD
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        close(ends[0]);
+        const bool sent = writeAll(ends[1], serialised(readXlsHere(bytes)));
+        _exit(sent ? 0 : 1);  // no exit handlers of the parent's run in the child
+    }
+    close(ends[1]);
+    const std::optional<std::string> answer = readAll(ends[0]);
+    close(ends[0]);
+    if (!answer) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return failed;
+    std::optional<WorkbookRows> book = deserialised(*answer);
+    return book ? std::move(*book) : failed;
 }
 
 // ---- .xlsx, through libzip and pugixml ----
