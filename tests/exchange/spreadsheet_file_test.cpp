@@ -344,6 +344,8 @@ TEST(ReadWorkbook, BrokenAndHostileWorkbooksAreRefusedWithTheirReason) {
          std::string(kXlsUnreadable)},
         {"a truncated .xls", exchangeFixture("sheet_workbook.xls").substr(0, 1500),
          std::string(kXlsUnreadable)},
+        {"an .xls on which the library writes past a buffer (it reads apart, in a child)",
+         exchangeFixture("broken_library_overflow.xls"), std::string(kXlsUnreadable)},
     };
     for (const auto& c : cases) {
         const WorkbookRows book = readWorkbook(c.bytes);
