@@ -609,7 +609,7 @@ WorkbookRows readXlsx(std::string_view bytes) {
         return result;
     }
     ZipArchive archive;
-    archive.zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     zip_error_fini(&error);
     if (!archive.zip) {
         zip_source_free(source);
