@@ -2,9 +2,10 @@
 
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "exchange/merge_texts.h"
+#include "exchange/xlsx_export.h"
 #include "locations/settings.h"
 #include "locations/whole_file.h"
-#include "exchange/merge_texts.h"
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "text/gbk_codec.h"
@@ -144,7 +145,8 @@ ImportEnd importLogbookFile(const std::string& filePath, ExchangeContext& contex
 void exportLogToFile(const std::string& filePath, ExchangeContext& context) {
     const std::optional<std::vector<FuelRecord>> log = currentEntries(context);
     if (!log) return;
-    if (!replaceFile(filePath, exportLog(*log))) {
+    const std::optional<std::string> bytes = exportForFile(filePath, *log);
+    if (!bytes || !replaceFile(filePath, *bytes)) {
         tell(context, kCannotWrite + utf8ToGbk(filePath), kExportTitle, MessageIcon::Error);
         return;
     }

@@ -55,8 +55,9 @@ inline constexpr std::string_view kTankOption =
 inline constexpr std::string_view kMissedFillsOption =
     "漏记的加油：keep 按原样保留加满标记（默认）；not-full 漏记之后的一条按未加满导入";
 inline constexpr std::string_view kExportCommand =
-    "把全部记录写成 CSV（UTF-8，中文表头），导入和电子表格都能读";
-inline constexpr std::string_view kOutputOption = "要写入的 CSV 文件；默认：标准输出";
+    "把全部记录写成 CSV（UTF-8，中文表头）或 .xlsx 工作簿，导入和电子表格都能读";
+inline constexpr std::string_view kOutputOption =
+    "要写入的文件：名字以 .xlsx 结尾时写成工作簿，否则写 CSV；默认：标准输出（CSV）";
 inline constexpr std::string_view kListCommand = "按存放顺序列出全部记录";
 inline constexpr std::string_view kListJsonOption = "输出 JSON 数组，数值不经舍入";
 inline constexpr std::string_view kStatsCommand =

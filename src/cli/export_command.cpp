@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "exchange/log_export.h"
+#include "exchange/xlsx_export.h"
 #include "locations/whole_file.h"
 
 namespace tankora {
@@ -14,14 +15,16 @@ void runExport(CliContext& context, const std::string& output) {
     const std::string log = context.databasePath();
     const std::optional<std::vector<FuelRecord>> entries = readLogAt(context, log);
     if (!entries) return;
-    const std::string csv = exportLog(*entries);
     if (output.empty()) {
+        const std::string csv = exportLog(*entries);
         context.out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
         context.out.flush();
         if (!context.out) context.fail(kCannotWriteOutput);
         return;
     }
-    if (!replaceFile(output, csv)) context.fail(filled(kCannotWriteFile, {output}));
+    // A workbook when the name ends in .xlsx, else the CSV.
+    const std::optional<std::string> bytes = exportForFile(output, *entries);
+    if (!bytes || !replaceFile(output, *bytes)) context.fail(filled(kCannotWriteFile, {output}));
 }
 
 }  // namespace

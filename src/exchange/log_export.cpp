@@ -1,7 +1,5 @@
 #include "exchange/log_export.h"
 
-#include <array>
-
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
 #include "text/gbk_codec.h"
@@ -20,6 +18,17 @@ std::string padded(int value, int width) {
     return text;
 }
 
+ExportCell number(double value) { return {ExportCell::Kind::Number, roundTripText(value), value}; }
+ExportCell text(std::string value) { return {ExportCell::Kind::Text, std::move(value), 0.0}; }
+
+void appendCsvRow(std::string& gbk, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) gbk += ',';
+        gbk += csvCell(cells[i]);
+    }
+    gbk += kLineEnd;
+}
+
 }  // namespace
 
 std::string exportDateText(double date) {
@@ -28,33 +37,35 @@ std::string exportDateText(double date) {
            ":" + padded(f.minute, 2) + ":" + padded(f.second, 2);
 }
 
+std::vector<std::string> exportHeader() {
+    return {std::string(kSerialHeader),    std::string(kDateHeader),     std::string(kOdometerHeader),
+            std::string(kDistanceHeader),  std::string(kLitresHeader),   std::string(kFuelTypeHeader),
+            std::string(kAmountHeader),    std::string(kFullTankHeader), std::string(kEstimateHeader),
+            std::string(kUnitPriceHeader), std::string(kDateValueHeader)};
+}
+
+std::vector<ExportCell> exportRow(const FuelRecord& r) {
+    return {{ExportCell::Kind::Number, numberToText(r.serial), static_cast<double>(r.serial)},
+            {ExportCell::Kind::Date, exportDateText(r.date), r.date},
+            number(r.odometer),
+            number(r.distance),
+            number(r.litres),
+            text(sheetText(r.fuelType)),
+            number(r.amount),
+            text(std::string(r.fullTank ? kYes : kNo)),
+            number(r.consumptionEstimate),
+            number(r.unitPrice),
+            number(r.date)};
+}
+
 std::string exportLog(const std::vector<FuelRecord>& entries) {
-    constexpr std::array<std::string_view, 11> kHeader{
-        kSerialHeader, kDateHeader,     kOdometerHeader, kDistanceHeader,  kLitresHeader,   kFuelTypeHeader,
-        kAmountHeader, kFullTankHeader, kEstimateHeader, kUnitPriceHeader, kDateValueHeader};
     std::string gbk;
-    for (std::size_t i = 0; i < kHeader.size(); ++i) {
-        if (i > 0) gbk += ',';
-        gbk += kHeader[i];
-    }
-    gbk += kLineEnd;
+    appendCsvRow(gbk, exportHeader());
+    std::vector<std::string> texts;
     for (const FuelRecord& r : entries) {
-        const std::array<std::string, 11> cells{numberToText(r.serial),
-                                                exportDateText(r.date),
-                                                roundTripText(r.odometer),
-                                                roundTripText(r.distance),
-                                                roundTripText(r.litres),
-                                                csvCell(sheetText(r.fuelType)),
-                                                roundTripText(r.amount),
-                                                std::string(r.fullTank ? kYes : kNo),
-                                                roundTripText(r.consumptionEstimate),
-                                                roundTripText(r.unitPrice),
-                                                roundTripText(r.date)};
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0) gbk += ',';
-            gbk += cells[i];
-        }
-        gbk += kLineEnd;
+        texts.clear();
+        for (ExportCell& cell : exportRow(r)) texts.push_back(std::move(cell.text));
+        appendCsvRow(gbk, texts);
     }
     return std::string(kUtf8Bom) + gbkToUtf8(gbk);
 }

@@ -17,6 +17,7 @@
 #include "exchange/log_file_source.h"
 #include "exchange/merge_texts.h"
 #include "exchange/same_fill.h"
+#include "exchange/spreadsheet_file.h"
 #include "log/entry_reader.h"
 #include "store/kept_copies.h"
 #include "text/value_text.h"
@@ -201,21 +202,31 @@ ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFo
         goOn(kCellsReadAt);
         return source;
     }
-    const ImportText text = decodeImportFile(fileBytes);
-    source.encoding = text.encoding;
-    if (!goOn(kDecodedAt)) return source;
-    const std::size_t size = std::max<std::size_t>(text.gbk.size(), 1);
-    const char separator = guessSeparator(text.gbk);
-    // Our own export's quotes all close: a line break in its cell is part of the
-    // cell.
-    const QuotedLines quotedLines =
-        startsWithTankoraHeader(text.gbk, separator) ? QuotedLines::Trusted : QuotedLines::Checked;
-    const CsvTable table = readCsv(
-        text.gbk, separator,
-        [&](std::size_t bytesRead) {
-            return goOn(kDecodedAt + static_cast<int>(bytesRead * (kCellsReadAt - kDecodedAt) / size));
-        },
-        quotedLines);
+    CsvTable table;
+    if (workbookKind(fileBytes) != WorkbookKind::None) {
+        WorkbookRows book = readWorkbookGbk(fileBytes);
+        if (!book.ok()) {
+            source.failure = std::move(book.failure);
+            return source;
+        }
+        table.rows = std::move(book.rows);
+    } else {
+        const ImportText text = decodeImportFile(fileBytes);
+        source.encoding = text.encoding;
+        if (!goOn(kDecodedAt)) return source;
+        const std::size_t size = std::max<std::size_t>(text.gbk.size(), 1);
+        const char separator = guessSeparator(text.gbk);
+        // Our own export's quotes all close: a line break in its cell is part of the
+        // cell.
+        const QuotedLines quotedLines =
+            startsWithTankoraHeader(text.gbk, separator) ? QuotedLines::Trusted : QuotedLines::Checked;
+        table = readCsv(
+            text.gbk, separator,
+            [&](std::size_t bytesRead) {
+                return goOn(kDecodedAt + static_cast<int>(bytesRead * (kCellsReadAt - kDecodedAt) / size));
+            },
+            quotedLines);
+    }
     switch (table.end) {
         case CsvEnd::Complete:
             break;

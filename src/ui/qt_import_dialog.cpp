@@ -413,9 +413,10 @@ void QtImportDialog::displayCounts(const ImportPreview& p) {
 QString importCommandText() { return QStringLiteral("导入…"); }
 QString exportCommandText() { return QStringLiteral("导出…"); }
 QString importFileFilter() {
-    return QStringLiteral("CSV (*.csv *.txt);;Tankora 记录本 (*.mdb);;所有文件 (*)");
+    return QStringLiteral(
+        "CSV、工作簿与记录本 (*.csv *.txt *.xls *.xlsx *.mdb);;CSV (*.csv *.txt);;工作簿 (*.xls *.xlsx);;Tankora 记录本 (*.mdb);;所有文件 (*)");
 }
-QString exportFileFilter() { return QStringLiteral("CSV (*.csv)"); }
+QString exportFileFilter() { return QStringLiteral("CSV (*.csv);;工作簿 (*.xlsx)"); }
 QString exportFileName() { return QStringLiteral("tankora.csv"); }
 
 std::optional<ImportSettings> runImportPreviewDialog(QWidget* parent, const std::string& filePath,

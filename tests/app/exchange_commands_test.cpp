@@ -153,5 +153,19 @@ TEST_F(ExchangeCommands, ExportWritesTheFileAndSaysSo) {
     EXPECT_EQ(messages.shown.back().icon, MessageIcon::Error);
 }
 
+TEST_F(ExchangeCommands, ExportNamedXlsxWritesAWorkbookThatImportsAsTheLog) {
+    importLogbookFile(kFixtures + "lubelogger_us.csv", context, previewer);
+    const std::string target = folder.file("out.xlsx");
+    exportLogToFile(target, context);
+    EXPECT_EQ(messages.shown.back().icon, MessageIcon::Information);
+    const std::string workbook = readFileBytes(target);
+    EXPECT_EQ(workbook.rfind("PK\x03\x04", 0), 0u);
+    const ImportPreview preview = previewImport(workbook, {}, {});
+    ASSERT_TRUE(preview.ok());
+    EXPECT_EQ(preview.format, ImportFormat::TankoraExport);
+    EXPECT_EQ(preview.toImport.size(),
+              previewImport(readFileBytes(kFixtures + "lubelogger_us.csv"), {}, {}).toImport.size());
+}
+
 }  // namespace
 }  // namespace tankora

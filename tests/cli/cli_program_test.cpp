@@ -226,6 +226,26 @@ TEST_F(CliProgram, ExportImportAndListAsJson) {
 }
 
 // Three full-to-full intervals of 7.5, 8.75 and 8 L/100 km across the turn of the year.
+// An output named .xlsx is a workbook, which imports into another log as the same entries;
+// a workbook to import is read like any CSV.
+TEST_F(CliProgram, ExportToAWorkbookAndImportItAndAnXls) {
+    ASSERT_EQ(run("--log car.mdb import --yes --fuel-type 95号 " + kData + "sheet_gbk.csv").status, 0);
+    const ProgramRun exported = run("--log car.mdb export -o out.XLSX");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(readFileBytes(folder_.file("out.XLSX")).rfind("PK\x03\x04", 0), 0u);
+    EXPECT_EQ(run("--log car.mdb export").out.rfind("\xef\xbb\xbf序号,日期,", 0), 0u);  // no name: still CSV
+
+    const ProgramRun imported = run("--log copy.mdb import --yes out.XLSX");
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("格式：Tankora 导出"), std::string::npos) << imported.out;
+    EXPECT_EQ(run("--log car.mdb list --json").out, run("--log copy.mdb list --json").out);
+
+    const ProgramRun xls = run("--log xls.mdb import --dry-run " + kData + "sheet_workbook.xls");
+    EXPECT_EQ(xls.status, 0) << xls.err;
+    EXPECT_NE(xls.out.find("格式：手工表格"), std::string::npos) << xls.out;
+    EXPECT_NE(xls.out.find("将导入：3 条"), std::string::npos) << xls.out;
+}
+
 TEST_F(CliProgram, StatsAsTextAndJson) {
     const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/four_fills.csv";
     ASSERT_EQ(run("--log car.mdb import --yes " + fills).status, 0);
