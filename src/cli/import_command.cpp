@@ -23,8 +23,8 @@ struct ImportArguments {
     std::string file;
     bool dryRun = false;
     bool yes = false;
-    std::string fuelType;                                       // UTF-8
-    std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
+    std::string fuelType;                          // UTF-8
+    std::string distanceUnit, volumeUnit, format;  // words of the maps below
 };
 
 const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Kilometres},
@@ -35,8 +35,6 @@ const std::map<std::string, ImportFormat> kFormats{
     {"fuelio", ImportFormat::Fuelio},         {"fuelly", ImportFormat::FuellyWeb},
     {"lubelogger", ImportFormat::LubeLogger}, {"spritmonitor", ImportFormat::Spritmonitor},
     {"sheet", ImportFormat::Spreadsheet},     {"tankora", ImportFormat::TankoraExport}};
-const std::map<std::string, MissedFillChoice> kMissedChoices{
-    {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
 // The words an option takes, checked by the parser before any command runs.
 template <typename Value>
@@ -101,7 +99,6 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.format.empty()) settings.format = kFormats.at(arguments.format);
     if (!arguments.distanceUnit.empty()) settings.distanceUnit = kDistanceUnits.at(arguments.distanceUnit);
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
-    if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
     settings.fuelType = arguments.fuelType.empty()
                             ? readSetting(findSettingsPath(context.environment), kProductName,
                                           kFuelTypeSettingKey, kDefaultFuelType)
@@ -198,9 +195,6 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
     command->add_option("--format", arguments->format, std::string(kFormatOption))
         ->type_name(choicesOf(kFormats))
         ->check(oneOf(wordsOf(kFormats)));
-    command->add_option("--missed-fills", arguments->missedFills, std::string(kMissedFillsOption))
-        ->type_name(choicesOf(kMissedChoices))
-        ->check(oneOf(wordsOf(kMissedChoices)));
     command->callback([&context, arguments] { runImport(context, *arguments); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
+#include "log/listed_values.h"
 #include "text/gbk_codec.h"
 #include "text/value_text.h"
 
@@ -29,27 +30,29 @@ std::string exportDateText(double date) {
 }
 
 std::string exportLog(const std::vector<FuelRecord>& entries) {
-    constexpr std::array<std::string_view, 11> kHeader{
-        kSerialHeader, kDateHeader,     kOdometerHeader, kDistanceHeader,  kLitresHeader,   kFuelTypeHeader,
-        kAmountHeader, kFullTankHeader, kEstimateHeader, kUnitPriceHeader, kDateValueHeader};
+    constexpr std::array<std::string_view, 12> kHeader{
+        kSerialHeader, kDateHeader,     kOdometerHeader, kDistanceHeader,  kLitresHeader,    kFuelTypeHeader,
+        kAmountHeader, kFullTankHeader, kEstimateHeader, kUnitPriceHeader, kDateValueHeader, kMissedHeader};
+    const std::vector<ListedValues> listed = listedValues(entries);
+    // Empty where the list shows no figure (未知, 不可计算).
+    auto listedCell = [](const std::optional<double>& value) {
+        return value ? roundTripText(*value) : std::string();
+    };
     std::string gbk;
     for (std::size_t i = 0; i < kHeader.size(); ++i) {
         if (i > 0) gbk += ',';
         gbk += kHeader[i];
     }
     gbk += kLineEnd;
-    for (const FuelRecord& r : entries) {
-        const std::array<std::string, 11> cells{numberToText(r.serial),
-                                                exportDateText(r.date),
-                                                roundTripText(r.odometer),
-                                                roundTripText(r.distance),
-                                                roundTripText(r.litres),
-                                                csvCell(sheetText(r.fuelType)),
-                                                roundTripText(r.amount),
-                                                std::string(r.fullTank ? kYes : kNo),
-                                                roundTripText(r.consumptionEstimate),
-                                                roundTripText(r.unitPrice),
-                                                roundTripText(r.date)};
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const FuelRecord& r = entries[k];
+        const std::array<std::string, 12> cells{
+            numberToText(r.serial),         exportDateText(r.date),
+            roundTripText(r.odometer),      listedCell(listed[k].distance),
+            roundTripText(r.litres),        csvCell(sheetText(r.fuelType)),
+            roundTripText(r.amount),        std::string(r.fullTank ? kYes : kNo),
+            listedCell(listed[k].estimate), roundTripText(r.unitPrice),
+            roundTripText(r.date),          std::string(hasMissedFillMark(r) ? kYes : kNo)};
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i > 0) gbk += ',';
             gbk += cells[i];

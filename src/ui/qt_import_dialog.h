@@ -1,6 +1,6 @@
-// The import preview: what a file would add to the log, with the format, the units, the
-// fuel type for entries without one and the missed-fill choice open to change. Nothing
-// is written here; the caller imports with the settings confirmed.
+// The import preview: what a file would add to the log, with the format, the units and
+// the fuel type for entries without one open to change, and the first entries as they
+// will be stored. Nothing is written here; the caller imports with the settings confirmed.
 //
 // The file is read away from the window's thread, with a progress bar and a stop
 // button, so a large file never freezes the window; a new fuel type is applied to the
@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
+class QTableView;
 class QThread;
 class QPushButton;
 class QTimer;
@@ -28,6 +29,7 @@ class QTimer;
 namespace tankora {
 
 class ImportDetailsModel;
+class ImportEntriesModel;
 
 class QtImportDialog : public QDialog {
     Q_OBJECT
@@ -84,7 +86,6 @@ private:
     QComboBox* volumeUnitBox_;
     QLabel* unitsNote_;
     QLineEdit* fuelTypeEdit_;
-    QComboBox* missedFillsBox_;
     QLabel* foundLabel_;
     QLabel* toImportLabel_;
     QLabel* duplicatesLabel_;
@@ -95,6 +96,8 @@ private:
     QTimer* progressTimer_;
     QListView* detailsList_;
     ImportDetailsModel* details_;
+    QTableView* entriesTable_;
+    ImportEntriesModel* entries_;
     QPushButton* importButton_;
 };
 
