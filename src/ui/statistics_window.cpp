@@ -62,7 +62,8 @@ const QString kLatestMonthsOnly = QStringLiteral("（最近%1个月）");
 const QString kNoValidInterval = QStringLiteral("（无有效区间）");
 const QString kRuleNote = QStringLiteral(
     "满箱区间：从一次加满到下一次加满，其间所加的油（含未加满的几次）除以这段里程，再乘以 100。"
-    "里程为 0 或倒退的区间无效，不计入油耗。按月、按年的数字依各条记录的日期归组。");
+    "里程为 0 或倒退的区间无效，不计入油耗；其间有漏记的区间（之前漏记了加油）也不计入。"
+    "“区间”页列出每个区间及不计入的原因。按月、按年的数字依各条记录的日期归组。");
 const QString kAverageNote = QStringLiteral(
     "为什么和主窗口的平均油耗不一样：这里只算满箱区间，把这些区间加的油加起来，除以这些区间的里程；"
     "主窗口把除最后一次以外所有加的油，除以第一条到最后一条记录之间的全部里程，不管有没有加满。");
