@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.format = format;
         settings.distanceUnit = DistanceUnit::Miles;
         settings.volumeUnit = VolumeUnit::UkGallons;
-        settings.missedFills = MissedFillChoice::NotFullAfterMissed;
         checkPreview(previewImport(bytes, settings, log));
     }
     // Whatever was read comes back whole through the export.

@@ -183,7 +183,6 @@ def check_completion(tree, failures):
             failures.append(f"the completion does not offer {sorted(missing)} after {line!r}")
     for line, words in (("tankora-cli import --distance-unit ", {"km", "mi"}),
                         ("tankora-cli import --volume-unit ", {"l", "usgal", "ukgal"}),
-                        ("tankora-cli import --missed-fills ", {"keep", "not-full"}),
                         ("tankora-cli import --format ", {"acar", "drivvo", "fuelio", "fuelly", "lubelogger",
                                                           "spritmonitor", "xiaoxiong", "sheet", "tankora"})):
         if completions(script, line) != words:

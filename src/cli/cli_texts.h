@@ -52,17 +52,19 @@ inline constexpr std::string_view kFormatOption =
     "sheet（手工表格）、tankora（Tankora 导出）";
 inline constexpr std::string_view kTankOption =
     "两种燃料的车：导入哪个油箱的记录（Fuelio 的 TankNumber；默认：记录最多的油箱）";
-inline constexpr std::string_view kMissedFillsOption =
-    "漏记的加油：keep 按原样保留加满标记（默认）；not-full 漏记之后的一条按未加满导入";
 inline constexpr std::string_view kExportCommand =
     "把全部记录写成 CSV（UTF-8，中文表头）或 .xlsx 工作簿，导入和电子表格都能读";
 inline constexpr std::string_view kOutputOption =
     "要写入的文件：名字以 .xlsx 结尾时写成工作簿，否则写 CSV；默认：标准输出（CSV）";
 inline constexpr std::string_view kListCommand = "按存放顺序列出全部记录";
-inline constexpr std::string_view kListJsonOption = "输出 JSON 数组，数值不经舍入";
+inline constexpr std::string_view kListJsonOption =
+    "输出 JSON 数组，数值不经舍入；distance 与 consumption 是列表显示的行驶里程与油耗估计";
 inline constexpr std::string_view kStatsCommand =
     "显示满箱油耗、合计、近 12 个月以及按年、按月的数字（与统计图表窗口相同）";
-inline constexpr std::string_view kStatsJsonOption = "输出一个 JSON 对象（升/百公里；没有有效区间时为 null）";
+inline constexpr std::string_view kStatsJsonOption =
+    "输出 JSON，数值不经舍入（升/百公里；没有有效区间时为 null）";
+inline constexpr std::string_view kStatsIntervalsOption =
+    "列出每个满箱区间：起止日期、里程、加油量、油耗，以及不计入的原因（漏记、里程≤0）";
 
 // --- wrong usage (exit status 2) ------------------------------------------------------
 

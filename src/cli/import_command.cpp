@@ -25,7 +25,7 @@ struct ImportArguments {
     bool yes = false;
     bool theirs = false;
     std::string fuelType;                                       // UTF-8
-    std::string distanceUnit, volumeUnit, format, missedFills;  // words of the maps below
+    std::string distanceUnit, volumeUnit, format;               // words of the maps below
     std::string tank;                                           // empty: the tank with the most rows
 };
 
@@ -41,8 +41,6 @@ const std::map<std::string, ImportFormat> kFormats = [] {
 }();
 // Tanks are numbered from 1; no car has more than a few.
 const std::vector<std::string> kTankWords{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-const std::map<std::string, MissedFillChoice> kMissedChoices{
-    {"keep", MissedFillChoice::KeepAsRecorded}, {"not-full", MissedFillChoice::NotFullAfterMissed}};
 
 // The words an option takes, checked by the parser before any command runs.
 template <typename Value>
@@ -111,7 +109,6 @@ void runImport(CliContext& context, const ImportArguments& arguments) {
     if (!arguments.format.empty()) settings.format = kFormats.at(arguments.format);
     if (!arguments.distanceUnit.empty()) settings.distanceUnit = kDistanceUnits.at(arguments.distanceUnit);
     if (!arguments.volumeUnit.empty()) settings.volumeUnit = kVolumeUnits.at(arguments.volumeUnit);
-    if (!arguments.missedFills.empty()) settings.missedFills = kMissedChoices.at(arguments.missedFills);
     settings.takeAllFromFile = arguments.theirs;
     if (!arguments.tank.empty()) settings.tank = arguments.tank.front() - '0';
     settings.fuelType = arguments.fuelType.empty()
@@ -219,9 +216,6 @@ void registerImportCommand(CLI::App& app, CliContext& context) {
     command->add_option("--format", arguments->format, std::string(kFormatOption))
         ->type_name(choicesOf(kFormats))
         ->check(oneOf(wordsOf(kFormats)));
-    command->add_option("--missed-fills", arguments->missedFills, std::string(kMissedFillsOption))
-        ->type_name(choicesOf(kMissedChoices))
-        ->check(oneOf(wordsOf(kMissedChoices)));
     command->add_option("--tank", arguments->tank, std::string(kTankOption))
         ->type_name("N")
         ->check(oneOf(kTankWords));

@@ -8,33 +8,42 @@
 #include "cli/commands.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
+#include "log/listed_values.h"
+#include "stats/json_text.h"
 #include "text/value_text.h"
 
 namespace tankora {
 namespace {
 
-nlohmann::json entryJson(const FuelRecord& r) {
+nlohmann::json optionalNumber(const std::optional<double>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+// The stored fields, but distance and consumption as the list shows them (null where it
+// shows no figure), and the missed-fill mark as a flag.
+nlohmann::json entryJson(const FuelRecord& r, const ListedValues& listed) {
     return {{"serial", r.serial},
             {"date", exportDateText(r.date)},
-            {"dateValue", r.date},
+            {"date_value", r.date},
             {"odometer", r.odometer},
-            {"distance", r.distance},
+            {"distance", optionalNumber(listed.distance)},
             {"litres", r.litres},
-            {"fuelType", terminalText(r.fuelType)},
+            {"fuel_type", terminalText(r.fuelType)},
             {"amount", r.amount},
-            {"fullTank", r.fullTank},
-            {"consumptionEstimate", r.consumptionEstimate},
-            {"unitPrice", r.unitPrice}};
+            {"full_tank", r.fullTank},
+            {"consumption", optionalNumber(listed.estimate)},
+            {"missed_fill", hasMissedFillMark(r)},
+            {"unit_price", r.unitPrice}};
 }
 
 void runList(CliContext& context, bool json) {
     const std::optional<std::vector<FuelRecord>> entries = readLogAt(context, context.databasePath());
     if (!entries) return;
     if (json) {
+        const std::vector<ListedValues> listed = listedValues(*entries);
         nlohmann::json list = nlohmann::json::array();
-        for (const FuelRecord& r : *entries) list.push_back(entryJson(r));
-        // Invalid GBK in a text became U+FFFD above, so the dump cannot meet bad UTF-8.
-        context.out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        for (std::size_t k = 0; k < entries->size(); ++k) list.push_back(entryJson((*entries)[k], listed[k]));
+        context.out << jsonText(list) << '\n';
         return;
     }
     // The export's column names, which are the window's.

@@ -50,8 +50,10 @@ FuelRecord entryFromDialog(EntryDialogView& dialog) {
     return entry;
 }
 
-// The ten fields in order; distance and estimate are derived on display, stored as 0.
-std::vector<OptionalFieldValue> storedValues(const OptionalFieldValue& serial, const FuelRecord& entry) {
+// The ten fields in order; distance and estimate are derived on display, stored as 0. The
+// dialog does not show field 9, so a modify keeps the missed-fill mark the record holds.
+std::vector<OptionalFieldValue> storedValues(const OptionalFieldValue& serial, const FuelRecord& entry,
+                                             bool missedFillMark = false) {
     return {serial,
             FieldValue::ofDateTime(entry.date),
             FieldValue::ofReal(entry.odometer),
@@ -60,7 +62,7 @@ std::vector<OptionalFieldValue> storedValues(const OptionalFieldValue& serial, c
             FieldValue::ofText(entry.fuelType),
             FieldValue::ofReal(entry.amount),
             FieldValue::ofLogical(entry.fullTank),
-            FieldValue::ofReal(0.0),
+            FieldValue::ofReal(missedFillMark ? kMissedFillMark : 0.0),
             FieldValue::ofReal(entry.unitPrice)};
 }
 
@@ -98,7 +100,8 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
         // The record must still hold what the dialog loaded: another program may have
         // changed, moved or deleted the entry while the dialog was open.
         store.goTo(context.entryMode.selectedSerial);
-        if (!sameStoredFields(readFuelRecord(store), *loadedEntry)) {
+        const FuelRecord stored = readFuelRecord(store);
+        if (!sameStoredFields(stored, *loadedEntry)) {
             closeLogDatabase(store, context.databasePath);
             refreshLog(context.databasePath, store, context.mainWindow, context.toolkit);
             context.toolkit.showMessage(kChangedElsewhereText, std::string(), MessageIcon::Information,
@@ -106,7 +109,7 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
             dialog.destroy();
             return;
         }
-        written = store.modifyRecord(storedValues(std::nullopt, entry));  // the serial stays
+        written = store.modifyRecord(storedValues(std::nullopt, entry, hasMissedFillMark(stored)));
     } else {
         // The serial of the picked entry must still be at its place: never overwrite
         // an entry that the file has put there since the list was built.
@@ -116,7 +119,8 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
                                         MessageButtons::Ok);
             return;
         }
-        written = store.modifyRecord(storedValues(std::nullopt, entry));  // the serial stays
+        const bool marked = readRealField(store, kConsumptionEstimateField) == kMissedFillMark;
+        written = store.modifyRecord(storedValues(std::nullopt, entry, marked));  // the serial stays
     }
     // An entry that reached the file is saved, synced or not: pressing OK again would
     // store it twice.

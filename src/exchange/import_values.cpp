@@ -1,6 +1,7 @@
 #include "exchange/import_values.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "exchange/exchange_texts.h"
@@ -131,7 +132,78 @@ std::optional<DateParts> splitDate(std::string_view cell) {
     return parts;
 }
 
+// A source value that cannot be stored: why, with the value as it reads.
+std::optional<std::string> numberProblem(std::string_view field, double value) {
+    std::string_view why;
+    if (!std::isfinite(value)) {
+        why = kNotFiniteValue;
+    } else if (value < 0) {
+        why = kNegativeValue;
+    } else {
+        return std::nullopt;
+    }
+    return std::string(field) + std::string(why) + std::string(kOpenBracket) + roundTripText(value) +
+           std::string(kCloseBracket);
+}
+
+// A grade: ASCII letters ("E", "M") or a minus (diesel for the cold, "-10"), then at
+// least one digit, and nothing else.
+bool isGrade(std::string_view text) {
+    std::size_t pos = 0;
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (pos < text.size() && text[pos] == '-') {
+        ++pos;
+    } else {
+        while (pos < text.size() && isLetter(text[pos])) ++pos;
+    }
+    const std::size_t digits = pos;
+    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    return pos > digits && pos == text.size();
+}
+
+bool removeSuffix(std::string_view& text, std::string_view suffix) {
+    if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix) return false;
+    text.remove_suffix(suffix.size());
+    return true;
+}
+
+constexpr std::string_view kGradeMarks[] = {"#", "\xa3\xa3" /* ＃ */, "\xba\xc5" /* 号 */};
+constexpr std::string_view kFuelKinds[] = {"\xc6\xfb\xd3\xcd" /* 汽油 */, "\xb2\xf1\xd3\xcd" /* 柴油 */};
+
 }  // namespace
+
+std::optional<std::string> valueProblem(const SourceEntry& source, const FuelRecord& stored) {
+    const std::pair<std::string_view, std::optional<double>> read[] = {{kOdometerHeader, source.odometer},
+                                                                       {kLitresHeader, source.volume},
+                                                                       {kAmountHeader, source.total},
+                                                                       {kUnitPriceHeader, source.unitPrice}};
+    for (const auto& [field, value] : read) {
+        if (!value) continue;
+        if (std::optional<std::string> problem = numberProblem(field, *value)) return problem;
+    }
+    // Finite sources whose conversion overflowed (miles to km, volume times price).
+    const std::pair<std::string_view, double> converted[] = {{kOdometerHeader, stored.odometer},
+                                                             {kLitresHeader, stored.litres},
+                                                             {kAmountHeader, stored.amount},
+                                                             {kUnitPriceHeader, stored.unitPrice}};
+    for (const auto& [field, value] : converted) {
+        if (!std::isfinite(value)) return std::string(field) + std::string(kValueOutOfRange);
+    }
+    return std::nullopt;
+}
+
+std::string normalisedFuelType(std::string_view gbk) {
+    const std::string_view whole = trimmed(gbk);
+    std::string_view text = whole;
+    for (std::string_view kind : kFuelKinds)
+        if (removeSuffix(text, kind)) break;
+    bool marked = false;
+    for (std::string_view mark : kGradeMarks)
+        if ((marked = removeSuffix(text, mark))) break;
+    // The rest is all ASCII when it is a grade, so the marks were cut on a character's start.
+    if (marked && isGrade(text)) return std::string(text);
+    return std::string(gbk);
+}
 
 // Plain loops: find_first_not_of tries each byte against the set with a call of its own,
 // and every cell of an import passes here.
@@ -193,7 +265,11 @@ std::optional<double> readNumber(std::string_view cell, DecimalMark mark, bool n
         }
     }
     canonical += exponent;
-    return textToNumber(canonical);
+    // The text is digits only here, so an infinity means they overflowed a double; the
+    // value-text conversion keeps that infinity, as the entry dialog reads it.
+    const double value = textToNumber(canonical);
+    if (std::isinf(value)) return std::nullopt;
+    return value;
 }
 
 DecimalMark guessDecimalMark(const std::vector<std::string_view>& cells) {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/import_source.h"
+#include "store/log_file_format.h"
+
 namespace tankora {
 
 enum class DecimalMark { Point, Comma };
@@ -18,7 +21,8 @@ enum class DateOrder { MonthFirst, DayFirst };
 std::string_view trimmed(std::string_view text);
 
 // "12.5", "-3", "1,234.5" (grouping) with a point; "12,5", "1.234,5" with a comma. With
-// nonFinite, also "inf", "-inf", "nan", "-nan" as the export writes them.
+// nonFinite, also "inf", "-inf", "nan", "-nan" as the export writes them. Digits beyond
+// the range of a double ("1e309") do not read.
 std::optional<double> readNumber(std::string_view cell, DecimalMark mark, bool nonFinite = false);
 // The mark the cells use: a comma when some cell has a comma followed by other than
 // exactly three digits, or a comma after its last point; else a point.
@@ -33,5 +37,16 @@ DateOrder guessDateOrder(const std::vector<std::string_view>& cells);
 
 // 1/0, true/false, yes/no, y/n and 是/否, letters in any case.
 std::optional<bool> readFlag(std::string_view cell);
+
+// Why a row cannot be stored (GBK, with the value in brackets), or nothing when it can:
+// a negative, NaN or infinite odometer, volume, amount or unit price in the source, or
+// a stored value that the conversion of units made infinite. A negative zero is zero
+// and passes, kept as it reads, so that our own export of it comes back bit for bit.
+std::optional<std::string> valueProblem(const SourceEntry& source, const FuelRecord& stored);
+
+// The fuel type as the log keeps it: the list adds 号 to it, so a grade written with its
+// mark and kind ("92号", "92#", "92号汽油", "0#柴油", "-10号柴油", "E92#") is kept as
+// the grade alone ("92", "0", "-10", "E92"). Other texts come back as they are.
+std::string normalisedFuelType(std::string_view gbk);
 
 }  // namespace tankora

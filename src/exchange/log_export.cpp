@@ -2,6 +2,7 @@
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
+#include "log/listed_values.h"
 #include "text/gbk_codec.h"
 #include "text/value_text.h"
 
@@ -41,30 +42,34 @@ std::vector<std::string> exportHeader() {
     return {std::string(kSerialHeader),    std::string(kDateHeader),     std::string(kOdometerHeader),
             std::string(kDistanceHeader),  std::string(kLitresHeader),   std::string(kFuelTypeHeader),
             std::string(kAmountHeader),    std::string(kFullTankHeader), std::string(kEstimateHeader),
-            std::string(kUnitPriceHeader), std::string(kDateValueHeader)};
+            std::string(kUnitPriceHeader), std::string(kDateValueHeader), std::string(kMissedHeader)};
 }
 
-std::vector<ExportCell> exportRow(const FuelRecord& r) {
+std::vector<ExportCell> exportRow(const FuelRecord& r, const ListedValues& listed) {
+    // Empty where the list shows no figure (未知, 不可计算).
+    auto listedCell = [](const std::optional<double>& value) { return value ? number(*value) : text({}); };
     return {{ExportCell::Kind::Number, numberToText(r.serial), static_cast<double>(r.serial)},
             {ExportCell::Kind::Date, exportDateText(r.date), r.date},
             number(r.odometer),
-            number(r.distance),
+            listedCell(listed.distance),
             number(r.litres),
             text(sheetText(r.fuelType)),
             number(r.amount),
             text(std::string(r.fullTank ? kYes : kNo)),
-            number(r.consumptionEstimate),
+            listedCell(listed.estimate),
             number(r.unitPrice),
-            number(r.date)};
+            number(r.date),
+            text(std::string(hasMissedFillMark(r) ? kYes : kNo))};
 }
 
 std::string exportLog(const std::vector<FuelRecord>& entries) {
     std::string gbk;
     appendCsvRow(gbk, exportHeader());
+    const std::vector<ListedValues> listed = listedValues(entries);
     std::vector<std::string> texts;
-    for (const FuelRecord& r : entries) {
+    for (std::size_t k = 0; k < entries.size(); ++k) {
         texts.clear();
-        for (ExportCell& cell : exportRow(r)) texts.push_back(std::move(cell.text));
+        for (ExportCell& cell : exportRow(entries[k], listed[k])) texts.push_back(std::move(cell.text));
         appendCsvRow(gbk, texts);
     }
     return std::string(kUtf8Bom) + gbkToUtf8(gbk);

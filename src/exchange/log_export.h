@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "log/listed_values.h"
 #include "store/log_file_format.h"
 
 namespace tankora {
@@ -19,10 +20,12 @@ struct ExportCell {
     double value = 0.0;
 };
 
-// The column names (GBK): the ten stored fields, then the date's exact day count.
+// The column names (GBK): the ten stored fields, then the date's exact day count and
+// 漏记 (是 for an entry with the missed-fill mark).
 std::vector<std::string> exportHeader();
-// An entry's cells, one per column of the header.
-std::vector<ExportCell> exportRow(const FuelRecord& entry);
+// An entry's cells, one per column of the header. 行使里程 and 油耗估计 hold what the
+// list shows (`listed`), empty where it shows no figure, not the stored zeros.
+std::vector<ExportCell> exportRow(const FuelRecord& entry, const ListedValues& listed);
 
 // UTF-8 with a BOM, comma-separated, CR LF line ends, a header of Chinese column names.
 // Dates "yyyy-MM-dd HH:mm:ss"; numbers in the shortest form that reads back to the same

@@ -13,6 +13,7 @@
 
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
+#include "exchange/import_values.h"
 #include "exchange/log_export.h"
 #include "exchange/log_file_source.h"
 #include "exchange/merge_texts.h"
@@ -51,19 +52,19 @@ RowKey rowKey(const FuelRecord& r, const SourceEntry& e) {
             r.fuelType};
 }
 
-// One source row made into the entry the dialog would have stored.
+// One source row made into the entry the dialog would have stored. The distance and
+// the estimate are derived on display and stored as 0, but for the missed-fill mark.
 FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit distanceUnit,
                       VolumeUnit volumeUnit) {
     FuelRecord r;
     r.date = e.date;
     r.fullTank = e.full;
+    r.consumptionEstimate = e.missedBefore ? kMissedFillMark : 0.0;
     if (format == ImportFormat::TankoraExport) {  // every stored value as written
         r.odometer = e.odometer;
-        r.distance = e.distance.value_or(0.0);
         r.litres = e.volume;
         r.fuelType = e.fuelType.value_or(std::string());  // cut to the field by the caller
         r.amount = e.total.value_or(0.0);
-        r.consumptionEstimate = e.consumptionEstimate.value_or(0.0);
         r.unitPrice = e.unitPrice.value_or(0.0);
         return r;
     }
@@ -81,7 +82,7 @@ FuelRecord makeRecord(const SourceEntry& e, ImportFormat format, DistanceUnit di
     } else {
         r.unitPrice = r.litres != 0 ? roundTo(r.amount / r.litres, 3) : 0.0;
     }
-    if (e.fuelType) r.fuelType = *e.fuelType;  // else the settings' one, given by applyFuelType
+    if (e.fuelType) r.fuelType = normalisedFuelType(*e.fuelType);  // else applyFuelType gives one
     return r;
 }
 
@@ -92,15 +93,11 @@ std::string countLine(int count, std::string_view text) {
 // A fuel type as the field can hold it: cut where a character starts.
 std::string fieldFuelType(std::string_view text) { return leftWholeText(text, kFuelTypeTextWidth); }
 
-std::vector<std::string> warningsOf(const ImportPreview& p, MissedFillChoice missedFills) {
+std::vector<std::string> warningsOf(const ImportPreview& p) {
     std::vector<std::string> warnings;
     if (p.damaged) warnings.push_back(std::string(kLogDamagedWarning));
     if (p.invalidTypes > 0) warnings.push_back(countLine(p.invalidTypes, kWarnInvalidType));
-    if (p.missedFills > 0) {
-        warnings.push_back(countLine(p.missedFills, kWarnMissedFills));
-        if (missedFills == MissedFillChoice::NotFullAfterMissed)
-            warnings.push_back(countLine(p.missedFills, kWarnNotFullAfterMissed));
-    }
+    if (p.missedFills > 0) warnings.push_back(countLine(p.missedFills, kWarnMissedFills));
     if (p.olderThanLog > 0) warnings.push_back(countLine(p.olderThanLog, kWarnOlderThanLog));
     if (p.cutFuelTypes > 0) warnings.push_back(countLine(p.cutFuelTypes, kWarnFuelTypeCut));
     warnings.insert(warnings.end(), p.sourceNotes.begin(), p.sourceNotes.end());
@@ -137,10 +134,7 @@ void addByTheSameFillRule(ImportPreview& preview, const ImportSettings& settings
             preview.conflicts.push_back(std::move(conflict));
             continue;
         }
-        if (source != nullptr && source->missedBefore) {
-            ++preview.missedFills;
-            if (settings.missedFills == MissedFillChoice::NotFullAfterMissed) record.fullTank = false;
-        }
+        if (source != nullptr ? source->missedBefore : hasMissedFillMark(record)) ++preview.missedFills;
         if (source != nullptr && source->invalidType) ++preview.invalidTypes;
         if (logHasEntries && record.date < lastLogDate) ++preview.olderThanLog;
         if (ownFuelType) {
@@ -288,10 +282,6 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
     preview.volumeUnit = settings.volumeUnit.value_or(fileVolumeUnit.value_or(VolumeUnit::Litres));
     preview.found = static_cast<int>(rows.entries.size() + rows.rejected.size());
     preview.rejected = rows.rejected;
-    auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
-    if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
-        std::sort(preview.rejected.begin(), preview.rejected.end(), byLine);
-
     // A car with two fuels: the other tanks' rows are counted and left out.
     std::vector<FuelRecord> records;
     std::vector<const SourceEntry*> recordSources;
@@ -302,9 +292,18 @@ ImportPreview planImport(const ImportSource& source, const ImportSettings& setti
             ++preview.otherTankRows;
             continue;
         }
-        records.push_back(makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit));
+        FuelRecord record = makeRecord(e, preview.format, preview.distanceUnit, preview.volumeUnit);
+        if (std::optional<std::string> problem = valueProblem(e, record)) {
+            preview.rejected.push_back({e.line, std::move(*problem)});
+            continue;
+        }
+        records.push_back(std::move(record));
         recordSources.push_back(&e);
     }
+    auto byLine = [](const RejectedRow& a, const RejectedRow& b) { return a.line < b.line; };
+    if (!std::is_sorted(preview.rejected.begin(), preview.rejected.end(), byLine))
+        std::stable_sort(preview.rejected.begin(), preview.rejected.end(), byLine);
+
     // Other logbooks write newest first as often as oldest first; our own export
     // keeps the stored order, so that it comes back as it went out. The order is
     // worked out on small keys; the records are moved once.
@@ -347,7 +346,7 @@ void applyFuelType(ImportPreview& preview, const ImportSettings& settings) {
     const bool cut = fuelType.size() < settings.fuelType.size();
     preview.cutFuelTypes =
         preview.ownFuelTypesCut + (cut ? static_cast<int>(preview.withoutFuelType.size()) : 0);
-    preview.warnings = warningsOf(preview, settings.missedFills);
+    preview.warnings = warningsOf(preview);
 }
 
 ImportPreview previewImport(std::string_view fileBytes, const ImportSettings& settings,

@@ -18,19 +18,12 @@
 
 namespace tankora {
 
-// What the Missed flags of a file become; the log has no field for them.
-enum class MissedFillChoice {
-    KeepAsRecorded,     // the flags as the source has them
-    NotFullAfterMissed  // the entry after missed fills as not full, hiding its wrong estimate
-};
-
 // What the user may choose in the preview; empty members take what the file says.
 struct ImportSettings {
     std::optional<ImportFormat> format;
     std::optional<DistanceUnit> distanceUnit;
     std::optional<VolumeUnit> volumeUnit;
     std::string fuelType = kDefaultFuelType;  // GBK, for entries whose source has no fuel type text
-    MissedFillChoice missedFills = MissedFillChoice::KeepAsRecorded;
     // Conflicts whose file version replaces the log's: every one, or those of the
     // incoming entries named (ImportConflict::incomingIndex). Else the log's is kept.
     bool takeAllFromFile = false;
@@ -60,7 +53,7 @@ struct ImportPreview {
     bool fromLog = false;                   // the file is another Tankora log
     bool damaged = false;                   // that log needs a repair: read as it stands
     std::vector<RejectedRow> rejected;
-    int missedFills = 0;
+    int missedFills = 0;  // entries stored with the missed-fill mark
     int olderThanLog = 0;
     int invalidTypes = 0;
     int cutFuelTypes = 0;
@@ -92,8 +85,8 @@ struct ImportFileBytes {
 ImportFileBytes readImportFile(const std::string& path);
 
 // A file read for the import: decoded, split into cells and its rows read in a format.
-// The slow part of a preview, done once per file and format; the units, the fuel type and
-// the missed-fill choice apply afterwards (planImport, applyFuelType).
+// The slow part of a preview, done once per file and format; the units and the fuel type
+// apply afterwards (planImport, applyFuelType).
 struct ImportSource {
     std::string failure;  // GBK; not empty when the file cannot be imported at all
     bool cancelled = false;
@@ -116,7 +109,9 @@ using ImportProgress = std::function<bool(int thousandths)>;
 ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFormat> format,
                               const ImportProgress& progress = {});
 
-// Everything the import of a file read would do to a log holding `log`.
+// Everything the import of a file read would do to a log holding `log`. A row whose
+// values cannot be stored (valueProblem) is rejected with the file's own rejections, in
+// line order.
 ImportPreview planImport(const ImportSource& source, const ImportSettings& settings,
                          const std::vector<FuelRecord>& log);
 

@@ -162,9 +162,10 @@ std::optional<std::string> exportLogXlsx(const std::vector<FuelRecord>& entries)
                                      nullptr));
     std::vector<double> numbers;
     lxw_row_t row = 0;
-    for (const FuelRecord& entry : entries) {
+    const std::vector<ListedValues> listed = listedValues(entries);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
         ++row;
-        const std::vector<ExportCell> cells = exportRow(entry);
+        const std::vector<ExportCell> cells = exportRow(entries[k], listed[k]);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const ExportCell& cell = cells[c];
             const auto column = static_cast<lxw_col_t>(c);

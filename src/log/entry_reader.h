@@ -24,10 +24,10 @@ inline constexpr EntryFields kListFields = entryField(kSerialField) | entryField
                                            entryField(kOdometerField) | entryField(kLitresField) |
                                            entryField(kFuelTypeField) | entryField(kAmountField) |
                                            entryField(kFullTankField) | entryField(kConsumptionEstimateField);
-// What the statistics' figures use.
-inline constexpr EntryFields kFigureFields = entryField(kDateField) | entryField(kOdometerField) |
-                                             entryField(kLitresField) | entryField(kAmountField) |
-                                             entryField(kFullTankField);
+// What the statistics' figures use (field 9 for the missed-fill mark).
+inline constexpr EntryFields kFigureFields =
+    entryField(kDateField) | entryField(kOdometerField) | entryField(kLitresField) |
+    entryField(kAmountField) | entryField(kFullTankField) | entryField(kConsumptionEstimateField);
 inline constexpr EntryFields kSerialFields = entryField(kSerialField);
 inline constexpr EntryFields kAllFields =
     kListFields | entryField(kDistanceField) | entryField(kUnitPriceField);

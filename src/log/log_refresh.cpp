@@ -1,10 +1,10 @@
 #include "log/log_refresh.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "log/entry_reader.h"
+#include "log/listed_values.h"
 #include "log/log_database.h"
 #include "log/log_summary.h"
 #include "log/log_texts.h"
@@ -19,12 +19,9 @@ const std::string kUnknownDistance = "\xce\xb4\xd6\xaa";             // 未知
 const std::string kNoEstimate = "\xb2\xbb\xbf\xc9\xbc\xc6\xcb\xe3";  // 不可计算
 const std::string kFuelTypeSuffix = "\xba\xc5";                      // 号
 
-// The distance of the first entry: nothing to measure from.
-constexpr double kUnknownDistanceMarker = -1.0;
-constexpr double kSameValue = 1e-7;
 
 std::string distanceText(double distance) {
-    if (std::fabs(distance - kUnknownDistanceMarker) <= kSameValue) return kUnknownDistance;
+    if (distanceShownAsUnknown(distance)) return kUnknownDistance;
     return numberToText(distance) + kKilometreUnit;
 }
 
@@ -51,8 +48,7 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
     list.deleteAllRows();
 
     LogSummary summary;
-    std::int32_t previousOdometer = 0;
-    bool previousFullTank = false;
+    ListedValueWalk listed;
 
     const std::int32_t n = store.recordCount();
     list.expectRows(n);
@@ -64,13 +60,9 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
     EntryReader reader(store, n, kListFields, Serials::Renumber);
     for (FuelRecord entry; reader.next(entry);) {
         const std::int64_t i = reader.recordNumber();
-        if (i == 1) {
-            summary.firstDate = entry.date;
-            entry.distance = kUnknownDistanceMarker;
-        } else {
-            entry.distance = entry.odometer - static_cast<double>(previousOdometer);
-        }
-        previousOdometer = truncateToInteger(entry.odometer);
+        const ListedValueWalk::Step step = listed.next(entry);
+        entry.distance = step.distance.value_or(kUnknownDistanceMarker);
+        if (i == 1) summary.firstDate = entry.date;
         if (i == n) summary.lastDate = entry.date;
         if (i > 1) {
             summary.totalDistance =
@@ -80,15 +72,9 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
             summary.totalLitres += entry.litres;
             summary.totalAmount += entry.amount;
         }
-        if (i > 1) {
-            // A full-to-full interval: its estimate stands on the row of the entry opening it.
-            // A zero distance is not guarded; the row then shows the infinity or NaN text.
-            if (entry.fullTank && previousFullTank) {
-                const double estimate = roundTo(entry.litres / entry.distance * 100.0, 2);
-                list.setCellText(static_cast<int>(i - 2), kEstimateColumn,
-                                 numberToText(estimate) + kConsumptionUnit);
-            }
-            previousFullTank = entry.fullTank;
+        if (step.previousEstimate) {
+            list.setCellText(static_cast<int>(i - 2), kEstimateColumn,
+                             numberToText(*step.previousEstimate) + kConsumptionUnit);
         }
         appendEntryRow(list, entry);
         if (window.entriesFollowed()) entriesRead.push_back(entry);

@@ -32,11 +32,13 @@ void findIntervals(const std::vector<FuelRecord>& entries, FuelStatistics& s) {
     std::optional<std::size_t> openedBy;
     double litresSinceOpening = 0.0;
     bool litresUsable = true;
+    bool missedFill = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const FuelRecord& entry = entries[i];
         if (openedBy) {
             litresSinceOpening += usableOrZero(entry.litres);
             litresUsable = litresUsable && usable(entry.litres);
+            missedFill = missedFill || hasMissedFillMark(entry);
         }
         if (!entry.fullTank) continue;
         ++s.fullFills;
@@ -44,18 +46,28 @@ void findIntervals(const std::vector<FuelRecord>& entries, FuelStatistics& s) {
             FullToFullInterval interval;
             interval.firstEntry = *openedBy;
             interval.lastEntry = i;
+            interval.fromDate = entries[*openedBy].date;
             interval.date = entry.date;
             interval.litres = litresSinceOpening;
             const double from = entries[*openedBy].odometer;
-            if (usable(from) && usable(entry.odometer)) interval.distance = entry.odometer - from;
+            const bool odometersUsable = usable(from) && usable(entry.odometer);
+            if (odometersUsable) interval.distance = entry.odometer - from;
             const std::optional<double> consumption = finiteRatio(interval.litres, interval.distance, 100.0);
-            interval.valid = litresUsable && consumption.has_value();
+            if (missedFill) {
+                interval.problem = IntervalProblem::MissedFill;
+            } else if (!litresUsable || !odometersUsable) {
+                interval.problem = IntervalProblem::UnusableValue;
+            } else if (!consumption) {
+                interval.problem = IntervalProblem::NoDistance;
+            }
+            interval.valid = interval.problem == IntervalProblem::None;
             interval.consumption = interval.valid ? *consumption : 0.0;
             s.intervals.push_back(interval);
         }
         openedBy = i;
         litresSinceOpening = 0.0;
         litresUsable = true;
+        missedFill = false;
     }
 }
 
@@ -64,6 +76,10 @@ void summariseIntervals(FuelStatistics& s) {
     double distance = 0.0;
     for (std::size_t k = 0; k < s.intervals.size(); ++k) {
         const FullToFullInterval& interval = s.intervals[k];
+        if (interval.problem == IntervalProblem::MissedFill) {
+            ++s.missedIntervals;
+            continue;
+        }
         if (!interval.valid) {
             ++s.invalidIntervals;
             continue;

@@ -12,15 +12,25 @@
 
 namespace tankora {
 
+// Why an interval is left out of the figures.
+enum class IntervalProblem {
+    None,
+    MissedFill,     // some entry after A up to B carries the missed-fill mark: litres are missing
+    NoDistance,     // the distance is 0 or negative
+    UnusableValue,  // an odometer or litres value is no usable number
+};
+
 // A full fill B closing an interval opened by the latest earlier full fill A.
 struct FullToFullInterval {
     std::size_t firstEntry = 0;  // A, counted from 0 in stored order
     std::size_t lastEntry = 0;   // B
+    double fromDate = 0.0;       // A's date
     double date = 0.0;           // B's date
     double litres = 0.0;         // every entry after A up to and including B
     double distance = 0.0;       // odometer(B) - odometer(A)
     double consumption = 0.0;    // litres / distance * 100, L/100 km; 0 when not valid
-    bool valid = false;          // distance > 0 and every figure a usable number
+    bool valid = false;          // no problem: it counts in the figures
+    IntervalProblem problem = IntervalProblem::None;
 };
 
 // One calendar month (month 1..12) or one calendar year (month 0) holding entries.
@@ -57,7 +67,8 @@ struct FuelStatistics {
     std::size_t fullFills = 0;
     std::vector<FullToFullInterval> intervals;  // valid and not, in stored order
     std::size_t validIntervals = 0;
-    std::size_t invalidIntervals = 0;
+    std::size_t invalidIntervals = 0;  // distance or values unusable
+    std::size_t missedIntervals = 0;   // left out for a missed fill
     // Sum of the valid intervals' litres over the sum of their distances, x 100.
     std::optional<double> averageConsumption;
     std::optional<std::size_t> bestInterval;   // lowest consumption, index into intervals
@@ -78,7 +89,8 @@ std::optional<double> bestConsumption(const FuelStatistics& statistics);
 std::optional<double> worstConsumption(const FuelStatistics& statistics);
 
 // The figures of the entries in stored order; `today` (a date-time) ends the last
-// twelve months. A litres, amount or odometer value that is not finite or lies beyond
+// twelve months. An interval with a missed-fill mark on one of its entries after A is
+// left out of every consumption figure. A litres, amount or odometer value that is not finite or lies beyond
 // kLargestUsableValue counts as absent: 0 in the sums, and an interval or odometer step
 // touching such a reading is left out.
 FuelStatistics computeFuelStatistics(const std::vector<FuelRecord>& entries, double today);

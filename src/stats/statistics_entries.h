@@ -9,8 +9,8 @@
 
 namespace tankora {
 
-// Opens the store at `path` (file-system bytes), reads the date, odometer, litres, amount
-// and full-tank flag of every record in stored order, and closes it again. Opens
+// Opens the store at `path` (file-system bytes), reads the date, odometer, litres, amount,
+// full-tank flag and missed-fill mark of every record in stored order, and closes it again. Opens
 // for reading only and writes nothing, not even the serials. Every entry or none: when the log cannot be
 // opened, or one record cannot be read, the result has no entries and says why.
 StatisticsEntries readStatisticsEntries(FuelLogStore& store, const std::string& path);

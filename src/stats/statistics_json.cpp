@@ -2,16 +2,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stats/json_text.h"
 #include "stats/statistics_texts.h"
-#include "text/value_text.h"
+#include "text/gbk_codec.h"
 
 namespace tankora {
 namespace {
 
 using nlohmann::json;
 
-json figure(double value) { return roundTo(value, 2); }
+json figure(double value) { return value; }
 json figure(const std::optional<double>& value) { return value ? figure(*value) : json(nullptr); }
+
+json problemKey(IntervalProblem problem) {
+    switch (problem) {
+        case IntervalProblem::MissedFill:
+            return "missed_fill";
+        case IntervalProblem::NoDistance:
+            return "no_distance";
+        case IntervalProblem::UnusableValue:
+            return "unusable_value";
+        case IntervalProblem::None:
+            break;
+    }
+    return nullptr;
+}
 
 json periodObject(const PeriodFigures& period) {
     json object = json::object();
@@ -51,6 +66,7 @@ std::string statisticsJson(const FuelStatistics& s) {
     object["full_fills"] = s.fullFills;
     object["full_to_full_intervals"] = s.validIntervals;
     object["invalid_intervals"] = s.invalidIntervals;
+    object["missed_intervals"] = s.missedIntervals;
     object["average_consumption"] = figure(s.averageConsumption);
     object["best_consumption"] = figure(bestConsumption(s));
     object["worst_consumption"] = figure(worstConsumption(s));
@@ -62,7 +78,25 @@ std::string statisticsJson(const FuelStatistics& s) {
     object["last_12_months"] = std::move(recentObject);
     object["years"] = periodArray(s.years);
     object["months"] = periodArray(s.months);
-    return object.dump(2) + "\n";
+    return jsonText(object) + "\n";
+}
+
+std::string intervalsJson(const FuelStatistics& s) {
+    json array = json::array();
+    for (const FullToFullInterval& interval : s.intervals) {
+        json object = json::object();
+        object["from"] = dayKey(interval.fromDate);
+        object["to"] = dayKey(interval.date);
+        object["from_entry"] = interval.firstEntry + 1;
+        object["to_entry"] = interval.lastEntry + 1;
+        object["distance"] = figure(interval.distance);
+        object["litres"] = figure(interval.litres);
+        object["consumption"] = interval.valid ? figure(interval.consumption) : json(nullptr);
+        object["problem"] = problemKey(interval.problem);
+        object["remark"] = gbkToUtf8(intervalProblemText(interval.problem));
+        array.push_back(std::move(object));
+    }
+    return jsonText(array) + "\n";
 }
 
 }  // namespace tankora

@@ -20,8 +20,9 @@ const std::string kEntriesUnreadable =
     "\xce\xde\xb7\xa8\xb6\xc1\xb3\xf6\xbc\xc7\xc2\xbc\xce\xc4\xbc\xfe\xd6\xd0\xb5\xc4\xc8\xab\xb2\xbf"
     "\xbc\xc7\xc2\xbc\xa3\xa8\xbf\xc9\xc4\xdc\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb3\xcc\xd0\xf2"
     "\xd0\xb4\xc8\xeb\xa3\xa9\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4\xa1\xa3";
-const std::string kByYearTitle = "\xb0\xb4\xc4\xea";   // 按年
-const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";  // 按月
+const std::string kByYearTitle = "\xb0\xb4\xc4\xea";     // 按年
+const std::string kByMonthTitle = "\xb0\xb4\xd4\xc2";    // 按月
+const std::string kIntervalsTitle = "\xc7\xf8\xbc\xe4";  // 区间
 
 namespace {
 
@@ -32,6 +33,7 @@ const std::string kValidIntervalsCaption =
 // 无效区间（里程≤0）
 const std::string kInvalidIntervalsCaption =
     "\xce\xde\xd0\xa7\xc7\xf8\xbc\xe4\xa3\xa8\xc0\xef\xb3\xcc\xa1\xdc\x30\xa3\xa9";
+const std::string kMissedIntervalsCaption = "\xc2\xa9\xbc\xc7\xc7\xf8\xbc\xe4";        // 漏记区间
 const std::string kAverageConsumptionCaption = "\xc6\xbd\xbe\xf9\xd3\xcd\xba\xc4";     // 平均油耗
 const std::string kBestCaption = "\xd7\xee\xb5\xcd\xd3\xcd\xba\xc4";                   // 最低油耗
 const std::string kWorstCaption = "\xd7\xee\xb8\xdf\xd3\xcd\xba\xc4";                  // 最高油耗
@@ -48,19 +50,26 @@ const std::string kRecentCostCaption = kRecentCaption + "\xc3\xbf\xb0\xd9\xb9\xa
 
 const std::string kTipSeparator = "\xa3\xba";  // ：
 
-const std::string kTimesUnit = "\xb4\xce";                                     // 次
-const std::string kCountUnit = "\xb8\xf6";                                     // 个
-const std::string kEntryUnit = "\xcc\xf5";                                     // 条
-const std::string kPricePerLitreUnit = "\xd4\xaa\x2f\xc9\xfd";                 // 元/升
-const std::string kCostPer100KmUnit = "\xd4\xaa\x2f\xb0\xd9\xb9\xab\xc0\xef";  // 元/百公里
-const std::string kYear = "\xc4\xea";                                          // 年
-const std::string kMonth = "\xd4\xc2";                                         // 月
-const std::string kUntil = "\xd6\xc1";                                         // 至
-const std::string kMonthTitle = "\xd4\xc2\xb7\xdd";                            // 月份
-const std::string kYearTitle = "\xc4\xea\xb7\xdd";                             // 年份
-const std::string kLitresTitle = "\xbc\xd3\xd3\xcd\xc1\xbf";                   // 加油量
-const std::string kAmountTitle = "\xd3\xcd\xb7\xd1";                           // 油费
-const std::string kDistanceTitle = "\xc0\xef\xb3\xcc";                         // 里程
+const std::string kTimesUnit = "\xb4\xce";                                                  // 次
+const std::string kCountUnit = "\xb8\xf6";                                                  // 个
+const std::string kEntryUnit = "\xcc\xf5";                                                  // 条
+const std::string kPricePerLitreUnit = "\xd4\xaa\x2f\xc9\xfd";                              // 元/升
+const std::string kCostPer100KmUnit = "\xd4\xaa\x2f\xb0\xd9\xb9\xab\xc0\xef";               // 元/百公里
+const std::string kYear = "\xc4\xea";                                                       // 年
+const std::string kMonth = "\xd4\xc2";                                                      // 月
+const std::string kUntil = "\xd6\xc1";                                                      // 至
+const std::string kMonthTitle = "\xd4\xc2\xb7\xdd";                                         // 月份
+const std::string kYearTitle = "\xc4\xea\xb7\xdd";                                          // 年份
+const std::string kLitresTitle = "\xbc\xd3\xd3\xcd\xc1\xbf";                                // 加油量
+const std::string kAmountTitle = "\xd3\xcd\xb7\xd1";                                        // 油费
+const std::string kDistanceTitle = "\xc0\xef\xb3\xcc";                                      // 里程
+const std::string kFromTitle = "\xb4\xd3";                                                  // 从
+const std::string kToTitle = "\xb5\xbd";                                                    // 到
+const std::string kConsumptionTitle = "\xd3\xcd\xba\xc4";                                   // 油耗
+const std::string kRemarkTitle = "\xcb\xb5\xc3\xf7";                                        // 说明
+const std::string kMissedFillText = "\xc2\xa9\xbc\xc7";                                     // 漏记
+const std::string kNoDistanceText = "\xc0\xef\xb3\xcc\xa1\xdc\x30";                         // 里程≤0
+const std::string kUnusableValueText = "\xca\xfd\xd6\xb5\xce\xde\xb7\xa8\xca\xb9\xd3\xc3";  // 数值无法使用
 
 std::string count(std::size_t n) { return numberToText(static_cast<double>(n)); }
 
@@ -146,6 +155,7 @@ std::vector<StatisticsFigure> summaryFigures(const FuelStatistics& s) {
         {kFullFillsCaption, count(s.fullFills), kTimesUnit},
         {kValidIntervalsCaption, count(s.validIntervals), kCountUnit},
         {kInvalidIntervalsCaption, count(s.invalidIntervals), kCountUnit},
+        {kMissedIntervalsCaption, count(s.missedIntervals), kCountUnit},
         {kAverageConsumptionCaption, consumptionText(s.averageConsumption), kConsumptionUnit},
         {kBestCaption, consumptionText(bestConsumption(s)), kConsumptionUnit},
         {kWorstCaption, consumptionText(worstConsumption(s)), kConsumptionUnit},
@@ -173,6 +183,36 @@ std::vector<std::string> periodTitles(bool months) {
 std::vector<std::string> periodTexts(const PeriodFigures& period) {
     return {periodName(period), figureText(period.litres), figureText(period.amount),
             figureText(period.distance), figureText(period.averagePrice)};
+}
+
+std::vector<std::string> intervalTitles() {
+    return {kFromTitle,
+            kToTitle,
+            withUnitInBrackets(kDistanceTitle, kKilometreUnit),
+            withUnitInBrackets(kLitresTitle, kLitreUnit),
+            withUnitInBrackets(kConsumptionTitle, kConsumptionUnit),
+            kRemarkTitle};
+}
+
+std::vector<std::string> intervalTexts(const FullToFullInterval& interval) {
+    const std::optional<double> consumption =
+        interval.valid ? std::optional<double>(interval.consumption) : std::nullopt;
+    return {dayKey(interval.fromDate),   dayKey(interval.date),        figureText(interval.distance),
+            figureText(interval.litres), consumptionText(consumption), intervalProblemText(interval.problem)};
+}
+
+std::string intervalProblemText(IntervalProblem problem) {
+    switch (problem) {
+        case IntervalProblem::MissedFill:
+            return kMissedFillText;
+        case IntervalProblem::NoDistance:
+            return kNoDistanceText;
+        case IntervalProblem::UnusableValue:
+            return kUnusableValueText;
+        case IntervalProblem::None:
+            break;
+    }
+    return std::string();
 }
 
 }  // namespace tankora

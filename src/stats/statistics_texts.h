@@ -51,6 +51,15 @@ std::vector<StatisticsFigure> summaryFigures(const FuelStatistics& statistics);
 std::vector<std::string> periodTitles(bool months);  // units in brackets
 std::vector<std::string> periodTexts(const PeriodFigures& period);
 
+// A full-to-full interval's row: from, to (days), distance, litres, consumption and, for
+// an interval left out of the figures, why (漏记, 里程≤0, 数值无法使用).
+std::vector<std::string> intervalTitles();  // units in brackets
+std::vector<std::string> intervalTexts(const FullToFullInterval& interval);
+// Empty for an interval that counts.
+std::string intervalProblemText(IntervalProblem problem);
+// "区间", the title of the intervals' table.
+extern const std::string kIntervalsTitle;
+
 // "按年" and "按月", the titles of the tables per year and per month.
 extern const std::string kByYearTitle;
 extern const std::string kByMonthTitle;

@@ -170,4 +170,11 @@ struct FuelRecord {
     double unitPrice = 0.0;
 };
 
+// Field 9 plays no part in the list and is stored as 0; this value there marks an entry
+// before which fills were not logged, so that no consumption is counted up to it.
+inline constexpr double kMissedFillMark = -1.0;
+inline bool hasMissedFillMark(const FuelRecord& entry) {
+    return entry.consumptionEstimate == kMissedFillMark;
+}
+
 }  // namespace tankora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -15,12 +16,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/exchange_texts.h"
 #include "exchange/merge_texts.h"
+#include "exchange/import_preview_table.h"
 #include "text/value_text.h"
 #include "ui/gbk_qt.h"
 
@@ -29,8 +32,6 @@ namespace {
 
 constexpr DistanceUnit kDistanceUnits[] = {DistanceUnit::Kilometres, DistanceUnit::Miles};
 constexpr VolumeUnit kVolumeUnits[] = {VolumeUnit::Litres, VolumeUnit::UsGallons, VolumeUnit::UkGallons};
-constexpr MissedFillChoice kMissedChoices[] = {MissedFillChoice::KeepAsRecorded,
-                                               MissedFillChoice::NotFullAfterMissed};
 
 QString viewText(std::string_view gbk) { return toQString(std::string(gbk)); }
 
@@ -87,6 +88,49 @@ private:
     std::vector<std::string> warnings_;
 };
 
+// The first entries to import, as they will be stored; the cells are the import's texts.
+class ImportEntriesModel : public QAbstractTableModel {
+public:
+    explicit ImportEntriesModel(QObject* parent) : QAbstractTableModel(parent) {
+        for (const std::string& title : previewTableTitles()) titles_.push_back(toQString(title));
+    }
+
+    void setEntries(const std::vector<FuelRecord>& entries) {
+        beginResetModel();
+        const std::size_t shown = std::min(entries.size(), kPreviewTableRows);
+        entries_.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(shown));
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+        const auto column = static_cast<std::size_t>(index.column());
+        if (role == Qt::TextAlignmentRole) {
+            const bool number = column >= 1 && column <= 5 && column != 3;  // not the date or fuel type
+            return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+        }
+        if (role != Qt::DisplayRole) return {};
+        const std::vector<std::string> cells =
+            previewTableRow(entries_[static_cast<std::size_t>(index.row())]);
+        return column < cells.size() ? toQString(cells[column]) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= titles_.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return titles_.at(section);
+    }
+
+private:
+    QStringList titles_;
+    std::vector<FuelRecord> entries_;
+};
+
 QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, std::vector<FuelRecord> log,
                                const ImportSettings& initial, QWidget* parent)
     : QDialog(parent), fileBytes_(std::move(fileBytes)), log_(std::move(log)) {
@@ -112,14 +156,6 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     unitsNote_->setObjectName(QStringLiteral("unitsNote"));
     fuelTypeEdit_ = new QLineEdit(toQString(initial.fuelType), this);
     fuelTypeEdit_->setObjectName(QStringLiteral("fuelTypeEdit"));
-    missedFillsBox_ = new QComboBox(this);
-    missedFillsBox_->setObjectName(QStringLiteral("missedFillsBox"));
-    missedFillsBox_->addItem(viewText(kMissedChoiceKeep));
-    missedFillsBox_->addItem(viewText(kMissedChoiceNotFull));
-    missedFillsBox_->setCurrentIndex(indexOf(kMissedChoices, initial.missedFills));
-    missedFillsBox_->setToolTip(
-        QStringLiteral("记录本没有“漏记”这一项。保留加满标记时，漏记之前一段的油耗估计偏低；"
-                       "按未加满导入时，这一段不再给出估计。"));
 
     auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
@@ -166,7 +202,17 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     detailsList_->setObjectName(QStringLiteral("detailsList"));
     detailsList_->setUniformItemSizes(true);
     detailsList_->setModel(details_);
-    detailsList_->setMinimumHeight(120);
+    detailsList_->setMinimumHeight(90);
+    entries_ = new ImportEntriesModel(this);
+    entriesTable_ = new QTableView(this);
+    entriesTable_->setObjectName(QStringLiteral("entriesTable"));
+    entriesTable_->setModel(entries_);
+    entriesTable_->verticalHeader()->hide();
+    entriesTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    entriesTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entriesTable_->setWordWrap(false);
+    entriesTable_->horizontalHeader()->setStretchLastSection(true);
+    entriesTable_->setMinimumHeight(160);
 
     auto* form = new QFormLayout;
     form->addRow(viewText(kPreviewFormat), formatBox_);
@@ -175,7 +221,6 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     form->addRow(viewText(kPreviewVolumeUnit), volumeUnitBox_);
     form->addRow(QString(), unitsNote_);
     form->addRow(viewText(kPreviewFuelType), fuelTypeEdit_);
-    form->addRow(viewText(kPreviewMissedChoice), missedFillsBox_);
     form->addRow(viewText(kPreviewFound), foundLabel_);
     form->addRow(viewText(kPreviewToImport), toImportLabel_);
     form->addRow(viewText(kPreviewDuplicates), duplicatesLabel_);
@@ -200,10 +245,14 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     layout->addLayout(progressRow);
     layout->addWidget(failureLabel_);
     layout->addWidget(conflictTable_, 1);
+    layout->addWidget(new QLabel(QStringLiteral("将导入的记录（换算后，最多显示前 %1 条）：")
+                                     .arg(static_cast<qulonglong>(kPreviewTableRows)),
+                                 this));
+    layout->addWidget(entriesTable_, 2);
     layout->addWidget(new QLabel(QStringLiteral("说明："), this));
-    layout->addWidget(detailsList_);
+    layout->addWidget(detailsList_, 1);
     layout->addWidget(buttons);
-    resize(520, 480);
+    resize(760, 640);
     failureLabel_->setVisible(false);
 
     connect(stopButton_, &QPushButton::clicked, this, &QtImportDialog::stopReading);
@@ -215,7 +264,6 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     connect(distanceUnitBox_, &QComboBox::currentIndexChanged, this, unitsChanged);
     connect(volumeUnitBox_, &QComboBox::currentIndexChanged, this, unitsChanged);
     connect(fuelTypeEdit_, &QLineEdit::textChanged, this, &QtImportDialog::fuelTypeChanged);
-    connect(missedFillsBox_, &QComboBox::currentIndexChanged, this, [this] { recompute(false); });
     // Each tank has its own fuel unit: a new tank starts from the units the file names.
     connect(tankBox_, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_) return;
@@ -241,7 +289,6 @@ ImportSettings QtImportDialog::settings() const {
     s.distanceUnit = kDistanceUnits[std::max(0, distanceUnitBox_->currentIndex())];
     s.volumeUnit = kVolumeUnits[std::max(0, volumeUnitBox_->currentIndex())];
     s.fuelType = toGbk(fuelTypeEdit_->text());
-    s.missedFills = kMissedChoices[std::max(0, missedFillsBox_->currentIndex())];
     s.takeFromFile = takeFromFile_;
     if (tankBox_->currentIndex() >= 0) s.tank = tankBox_->currentData().toInt();
     return s;
@@ -347,7 +394,6 @@ void QtImportDialog::display(const ImportPreview& p) {
     updating_ = false;
 
     unitsNote_->setText(viewText(p.unitsFromFile ? kUnitsFromFile : kUnitsAssumed));
-    missedFillsBox_->setEnabled(p.missedFills > 0);
     failureLabel_->setText(toQString(p.failure));
     failureLabel_->setVisible(!p.ok());
     foundLabel_->setText(count(p.found));
@@ -406,6 +452,8 @@ void QtImportDialog::conflictChosen(int row, bool takeFile) {
 // What a new fuel type can change: the entries to import and the warnings.
 void QtImportDialog::displayCounts(const ImportPreview& p) {
     toImportLabel_->setText(count(static_cast<int>(p.toImport.size())));
+    entries_->setEntries(p.toImport);
+    entriesTable_->resizeColumnsToContents();
     details_->setWarnings(p.warnings);
     importButton_->setEnabled(p.ok() && p.changesLog() && !job_);
 }

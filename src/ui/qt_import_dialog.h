@@ -1,7 +1,7 @@
-// The import preview: what a file would add to the log, with the format, the units, the
-// fuel type for entries without one and the missed-fill choice open to change, and the
-// conflicts with both versions, each with a box to take the file's. Nothing is written
-// here; the caller imports with the settings confirmed.
+// The import preview: what a file would add to the log, with the format, the tank, the
+// units and the fuel type for entries without one open to change, the first entries as
+// they will be stored, and the conflicts with both versions, each with a box to take the
+// file's. Nothing is written here; the caller imports with the settings confirmed.
 //
 // The file is read away from the window's thread, with a progress bar and a stop
 // button, so a large file never freezes the window; a new fuel type is applied to the
@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
+class QTableView;
 class QThread;
 class QPushButton;
 class QTableWidget;
@@ -31,6 +32,7 @@ class QTimer;
 namespace tankora {
 
 class ImportDetailsModel;
+class ImportEntriesModel;
 
 class QtImportDialog : public QDialog {
     Q_OBJECT
@@ -91,7 +93,6 @@ private:
     QComboBox* tankBox_;
     QLabel* unitsNote_;
     QLineEdit* fuelTypeEdit_;
-    QComboBox* missedFillsBox_;
     QLabel* foundLabel_;
     QLabel* toImportLabel_;
     QLabel* duplicatesLabel_;
@@ -104,6 +105,8 @@ private:
     QTimer* progressTimer_;
     QListView* detailsList_;
     ImportDetailsModel* details_;
+    QTableView* entriesTable_;
+    ImportEntriesModel* entries_;
     QPushButton* importButton_;
 };
 

@@ -35,6 +35,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stats/chart_axes.h"
@@ -61,7 +62,8 @@ const QString kLatestMonthsOnly = QStringLiteral("（最近%1个月）");
 const QString kNoValidInterval = QStringLiteral("（无有效区间）");
 const QString kRuleNote = QStringLiteral(
     "满箱区间：从一次加满到下一次加满，其间所加的油（含未加满的几次）除以这段里程，再乘以 100。"
-    "里程为 0 或倒退的区间无效，不计入油耗。按月、按年的数字依各条记录的日期归组。");
+    "里程为 0 或倒退的区间无效，不计入油耗；其间有漏记的区间（之前漏记了加油）也不计入。"
+    "“区间”页列出每个区间及不计入的原因。按月、按年的数字依各条记录的日期归组。");
 const QString kAverageNote = QStringLiteral(
     "为什么和主窗口的平均油耗不一样：这里只算满箱区间，把这些区间加的油加起来，除以这些区间的里程；"
     "主窗口把除最后一次以外所有加的油，除以第一条到最后一条记录之间的全部里程，不管有没有加满。");
@@ -191,30 +193,35 @@ QStringList toQStrings(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-// The months or years as table rows; a cell's text is made only when it is shown, so a
-// log of thousands of months fills its table at once.
-class StatisticsWindow::PeriodRows : public QAbstractTableModel {
+// Rows of texts made by the figures' code (the months, the years, the intervals); a cell's
+// text is made only when it is shown, so a log of thousands of months fills its table
+// at once.
+class StatisticsWindow::TextRows : public QAbstractTableModel {
 public:
-    PeriodRows(bool months, QObject* parent)
-        : QAbstractTableModel(parent), titles_(toQStrings(periodTitles(months))) {}
+    using RowTexts = std::function<std::vector<std::string>(std::size_t)>;
+    TextRows(const std::vector<std::string>& titles, QObject* parent)
+        : QAbstractTableModel(parent), titles_(toQStrings(titles)) {}
 
-    void setPeriods(const std::vector<PeriodFigures>& periods) {
+    void setRows(std::size_t count, RowTexts texts) {
         beginResetModel();
-        periods_ = periods;
+        count_ = count;
+        texts_ = std::move(texts);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(periods_.size());
+        return parent.isValid() ? 0 : static_cast<int>(count_);
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(titles_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount()) return {};
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(cellAlignment(index.column() > 0));
-        if (role != Qt::DisplayRole) return {};
-        const std::vector<std::string> texts = periodTexts(periods_[static_cast<std::size_t>(index.row())]);
-        return toQString(texts.at(static_cast<std::size_t>(index.column())));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(cellAlignment(isNumberColumn(index.column())));
+        if (role != Qt::DisplayRole || !texts_) return {};
+        const std::vector<std::string> texts = texts_(static_cast<std::size_t>(index.row()));
+        const auto column = static_cast<std::size_t>(index.column());
+        return column < texts.size() ? toQString(texts[column]) : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
@@ -223,10 +230,19 @@ public:
         }
         return titles_.at(section);
     }
+    // The columns of figures, right-aligned; the first (a name or date) and the last of
+    // a table with a remark are words.
+    void setTextColumns(std::vector<int> columns) { textColumns_ = std::move(columns); }
 
 private:
+    bool isNumberColumn(int column) const {
+        return std::find(textColumns_.begin(), textColumns_.end(), column) == textColumns_.end();
+    }
+
     QStringList titles_;
-    std::vector<PeriodFigures> periods_;
+    std::size_t count_ = 0;
+    RowTexts texts_;
+    std::vector<int> textColumns_{0};
 };
 
 struct StatisticsWindow::ChartPanel {
@@ -260,17 +276,23 @@ StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
         {QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")});
     yearsTable_ = new QTableView;
     setUpTable(*yearsTable_, "yearsTable");
-    yearRows_ = new PeriodRows(false, yearsTable_);
+    yearRows_ = new TextRows(periodTitles(false), yearsTable_);
     yearsTable_->setModel(yearRows_);
     monthsTable_ = new QTableView;
     setUpTable(*monthsTable_, "monthsTable");
-    monthRows_ = new PeriodRows(true, monthsTable_);
+    monthRows_ = new TextRows(periodTitles(true), monthsTable_);
     monthsTable_->setModel(monthRows_);
+    intervalsTable_ = new QTableView;
+    setUpTable(*intervalsTable_, "intervalsTable");
+    intervalRows_ = new TextRows(intervalTitles(), intervalsTable_);
+    intervalRows_->setTextColumns({0, 1, 5});
+    intervalsTable_->setModel(intervalRows_);
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("figuresTabs"));
     for (auto [table, name] : {std::pair<QTableView*, QString>{summaryTable_, QStringLiteral("概要")},
                                {yearsTable_, QStringLiteral("按年")},
-                               {monthsTable_, QStringLiteral("按月")}}) {
+                               {monthsTable_, QStringLiteral("按月")},
+                               {intervalsTable_, toQString(kIntervalsTitle)}}) {
         table->setAccessibleName(name);
         tabs->addTab(table, name);
     }
@@ -580,10 +602,18 @@ void StatisticsWindow::fillTables() {
     }
     summaryTable_->setMinimumWidth(width);
     summaryTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    yearRows_->setPeriods(statistics_.years);
+    // The rows read the figures at hand when they are drawn; a row past them shows nothing.
+    auto rowsOf = [](const auto& rows, auto texts) {
+        return [&rows, texts](std::size_t k) {
+            return k < rows.size() ? texts(rows[k]) : std::vector<std::string>{};
+        };
+    };
+    yearRows_->setRows(statistics_.years.size(), rowsOf(statistics_.years, periodTexts));
     yearsTable_->resizeColumnsToContents();
-    monthRows_->setPeriods(statistics_.months);
+    monthRows_->setRows(statistics_.months.size(), rowsOf(statistics_.months, periodTexts));
     monthsTable_->resizeColumnsToContents();
+    intervalRows_->setRows(statistics_.intervals.size(), rowsOf(statistics_.intervals, intervalTexts));
+    intervalsTable_->resizeColumnsToContents();
 }
 
 void StatisticsWindow::applyTheme() {

@@ -58,7 +58,7 @@ protected:
 
 private:
     struct ChartPanel;
-    class PeriodRows;
+    class TextRows;
     QWidget* makePanel(StatisticsChart chart);
     void drawCharts();
     void drawLater();
@@ -79,8 +79,10 @@ private:
     QTableWidget* summaryTable_ = nullptr;
     QTableView* yearsTable_ = nullptr;
     QTableView* monthsTable_ = nullptr;
-    PeriodRows* yearRows_ = nullptr;
-    PeriodRows* monthRows_ = nullptr;
+    QTableView* intervalsTable_ = nullptr;
+    TextRows* yearRows_ = nullptr;
+    TextRows* monthRows_ = nullptr;
+    TextRows* intervalRows_ = nullptr;
     std::array<std::unique_ptr<ChartPanel>, 4> panels_;
     QString saveFolder_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -116,8 +117,10 @@ TEST_F(CliProgram, WrongUsageIsSaidInChineseWithExitTwo) {
         {"import", "缺少参数：文件"},
         {"import a.csv b.csv", "无法识别的参数：b.csv"},
         {"import --distance-unit furlong x.csv", "选项 --distance-unit：不接受“furlong”，可用的值：km、mi"},
-        {"import --missed-fills maybe x.csv", "选项 --missed-fills：不接受“maybe”，可用的值：keep、not-full"},
         {"import --tank 0 x.csv", "选项 --tank：不接受“0”，可用的值：1、2、3、4、5、6、7、8、9"},
+        {"import --missed-fills keep x.csv",
+         "无法识别的参数：x.csv --missed-fills"},  // the mark is always kept
+        {"stats --intervals=maybe", "选项 --intervals 不带值（收到“maybe”）"},
         {"import --dry-run=maybe x.csv", "选项 --dry-run 不带值（收到“maybe”）"},
         {"list --bogus", "无法识别的参数：--bogus"},
         {"list --json=maybe", "选项 --json 不带值（收到“maybe”）"},
@@ -203,11 +206,21 @@ TEST_F(CliProgram, ExportImportAndListAsJson) {
     EXPECT_EQ(original.out, copy.out);
     const nlohmann::json entries = nlohmann::json::parse(original.out);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0]["fuelType"], "95号");  // the sheet's row without a fuel type
-    EXPECT_EQ(entries[1]["fuelType"], "92");
+    EXPECT_EQ(entries[0]["fuel_type"], "95号");  // the sheet's row without a fuel type
+    EXPECT_EQ(entries[1]["fuel_type"], "92");
     EXPECT_EQ(entries[2]["date"], "2024-03-20 18:30:00");
     EXPECT_EQ(entries[2]["odometer"], 32150.5);
-    EXPECT_EQ(entries[2]["fullTank"], true);
+    EXPECT_EQ(entries[2]["full_tank"], true);
+    EXPECT_EQ(entries[2]["missed_fill"], false);
+    // Keys in one style, the list's distance (none for the first entry) in place of the stored 0.
+    for (const auto& [key, value] : entries[0].items()) {
+        EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || c == '_';
+        })) << key;
+    }
+    EXPECT_TRUE(entries[0]["distance"].is_null());
+    EXPECT_EQ(entries[2]["distance"],
+              entries[2]["odometer"].get<double>() - std::trunc(entries[1]["odometer"].get<double>()));
 
     // The table: the window's column names, every row as wide as the header in display
     // columns, whatever Chinese its fuel types hold.
@@ -257,14 +270,14 @@ TEST_F(CliProgram, StatsAsTextAndJson) {
     EXPECT_EQ(figures["entries"], 4);
     EXPECT_EQ(figures["full_to_full_intervals"], 3);
     EXPECT_EQ(figures["invalid_intervals"], 0);
-    EXPECT_EQ(figures["average_consumption"], 8.08);  // 105 L over 1300 km
+    EXPECT_EQ(figures["average_consumption"], 105.0 / 1300 * 100);  // every digit of the double
     EXPECT_EQ(figures["best_consumption"], 7.5);
     EXPECT_EQ(figures["worst_consumption"], 8.75);
     EXPECT_EQ(figures["total_litres"], 145);
     EXPECT_EQ(figures["total_amount"], 1150);
     ASSERT_EQ(figures["months"].size(), 2u);
     EXPECT_EQ(figures["months"][0], nlohmann::json::parse(R"({"month": "2024-12", "entries": 2, "litres": 70,
-        "amount": 540, "distance": 400, "average_price": 7.71})"));
+        "amount": 540, "distance": 400, "average_price": 7.714285714285714})"));
     EXPECT_EQ(figures["months"][1]["month"], "2025-01");
 
     // Text in UTF-8, with the window's captions and units; --log after the command too.
@@ -281,6 +294,46 @@ TEST_F(CliProgram, StatsAsTextAndJson) {
     EXPECT_TRUE(missing.out.empty());
     EXPECT_NE(missing.err.find("none.mdb"), std::string::npos);
     EXPECT_EQ(run("stats --bogus").status, 2);
+}
+
+// A missed fill before the third entry: its interval would be the best (3.5 L/100 km) but
+// counts in no figure; every interval is listed with why it is left out.
+TEST_F(CliProgram, StatsIntervalsShowAMissedFillLeftOut) {
+    const std::string fills = std::string(TANKORA_TEST_DATA) + "/stats/missed_fill.csv";
+    ASSERT_EQ(run("--log car.mdb import --yes --distance-unit km --volume-unit l " + fills).status, 0);
+
+    const ProgramRun json = run("--log car.mdb stats --intervals --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json intervals = nlohmann::json::parse(json.out);
+    ASSERT_EQ(intervals.size(), 3u);
+    EXPECT_EQ(intervals[0]["consumption"], 7.5);
+    EXPECT_EQ(intervals[1], nlohmann::json::parse(R"({"from": "2024-12-28", "to": "2025-01-05",
+        "from_entry": 2, "to_entry": 3, "distance": 1000, "litres": 35, "consumption": null,
+        "problem": "missed_fill", "remark": "漏记"})"));
+    EXPECT_EQ(intervals[2]["consumption"], 8);
+
+    const nlohmann::json figures = nlohmann::json::parse(run("--log car.mdb stats --json").out);
+    EXPECT_EQ(figures["best_consumption"], 7.5);
+    EXPECT_EQ(figures["missed_intervals"], 1);
+    EXPECT_EQ(figures["full_to_full_intervals"], 2);
+    EXPECT_EQ(figures["average_consumption"], 70.0 / 900 * 100);
+
+    const ProgramRun table = run("--log car.mdb stats --intervals");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+              "从          到          里程(公里)  加油量(升)  油耗(升/百公里)  说明");
+    EXPECT_NE(table.out.find("\n2024-12-28  2025-01-05        1000          35         不可计算  漏记\n"),
+              std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("\n2025-01-05  2025-01-20         500          40             8.00\n"),
+              std::string::npos)
+        << table.out;
+
+    // The export says it in its 漏记 column.
+    const std::string csv = run("--log car.mdb export").out;
+    EXPECT_NE(csv.find(",日期数值,漏记\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n3,2025-01-05 00:00:00,2400,1000,35,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",是\r\n4,"), std::string::npos) << csv;
 }
 
 TEST_F(CliProgram, FailuresSayWhatAndExitOne) {

@@ -195,6 +195,38 @@ TEST_F(SaveEntryTest, ModifyKeepsTheSerialAndZeroesTheDerivedFields) {
     EXPECT_EQ(window.list.cellText(2, 7), kFullTankNoText);
 }
 
+// The dialog does not show field 9: a modify keeps the missed-fill mark the entry holds,
+// and stores 0 for anything else there; a new entry never gets the mark.
+TEST_F(SaveEntryTest, ModifyKeepsTheMissedFillMarkAndNothingElseInFieldNine) {
+    const struct {
+        double stored, kept;
+    } cases[] = {{kMissedFillMark, kMissedFillMark}, {88, 0}, {0, 0}, {-1.0000001, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestLogFile caseLog;
+        path = caseLog.path();  // the context's log
+        std::vector<FuelRecord> entries;
+        for (int i = 0; i < 3; ++i) {
+            FuelRecord r = entry(kMarch7 + i, 1000 + 1000 * i, 40, 300);
+            r.consumptionEstimate = c.stored;
+            entries.push_back(r);
+        }
+        caseLog.add(entries);
+        refreshLog(caseLog.path(), store, window, toolkit);
+        selectRow(1);
+        Typed t;
+        t.odometer = "2100";
+        EXPECT_TRUE(saveWith(modifyEntry, t));
+        EXPECT_TRUE(saveWith(addEntry, t));
+        const std::vector<FuelRecord> records = caseLog.records();
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records[1].odometer, 2100);
+        EXPECT_EQ(records[1].consumptionEstimate, c.kept);
+        EXPECT_EQ(records[0].consumptionEstimate, c.stored);  // untouched
+        EXPECT_EQ(records[3].consumptionEstimate, 0);         // the new entry
+    }
+}
+
 // After a save the list is rebuilt; the saved entry's row is the one selected, so the
 // next key acts on it and not on the first row.
 struct SelectionCase {

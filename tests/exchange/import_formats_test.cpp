@@ -2,6 +2,8 @@
 // and the entries it would append.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
@@ -37,8 +39,12 @@ void expectEntries(const ImportPreview& preview, const std::vector<Expected>& ex
         EXPECT_EQ(r.fullTank, e.full);
         EXPECT_EQ(r.fuelType, gbk(e.fuelType));
         EXPECT_EQ(r.distance, 0.0);
-        EXPECT_EQ(r.consumptionEstimate, 0.0);
+        // 0, or the mark of the fills the source says were missed before this one
+        EXPECT_TRUE(r.consumptionEstimate == 0.0 || r.consumptionEstimate == kMissedFillMark);
     }
+    const auto marked = std::count_if(preview.toImport.begin(), preview.toImport.end(),
+                                      [](const FuelRecord& r) { return hasMissedFillMark(r); });
+    EXPECT_EQ(marked, preview.missedFills);
 }
 
 ImportPreview preview(const std::string& fixture, ImportSettings settings = {}) {

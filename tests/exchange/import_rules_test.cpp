@@ -69,21 +69,19 @@ TEST(ImportRules, AppendedOldestFirstByDateThenOdometer) {
     EXPECT_EQ(p.toImport[3].odometer, 3000);
 }
 
-TEST(ImportRules, MissedFillsKeptOrTheEntryAfterThemMadeNotFull) {
+// The log keeps "fills before this one were not logged" in field 9; the full flag stays
+// as the file has it.
+TEST(ImportRules, AMissedFillIsStoredAsTheMarkOnTheEntryAfterIt) {
     const std::string file =
         testing::exchangeFixture("lubelogger_us.csv") + "4/10/2024,16000,12,44,0,True,True,,\n";
-    ImportSettings settings;
-    const ImportPreview kept = previewImport(file, settings, {});
-    EXPECT_EQ(kept.missedFills, 1);
-    ASSERT_EQ(kept.toImport.size(), 3u);
-    EXPECT_TRUE(kept.toImport[2].fullTank);
-    EXPECT_EQ(kept.warnings.size(), 1u);
-
-    settings.missedFills = MissedFillChoice::NotFullAfterMissed;
-    const ImportPreview hidden = previewImport(file, settings, {});
-    EXPECT_FALSE(hidden.toImport[2].fullTank);
-    EXPECT_TRUE(hidden.toImport[1].fullTank);
-    EXPECT_EQ(hidden.warnings.size(), 2u);
+    const ImportPreview p = previewImport(file, {}, {});
+    EXPECT_EQ(p.missedFills, 1);
+    ASSERT_EQ(p.toImport.size(), 3u);
+    EXPECT_TRUE(p.toImport[2].fullTank);
+    EXPECT_EQ(p.toImport[2].consumptionEstimate, kMissedFillMark);
+    EXPECT_EQ(p.toImport[0].consumptionEstimate, 0.0);
+    EXPECT_EQ(p.toImport[1].consumptionEstimate, 0.0);
+    EXPECT_EQ(p.warnings.size(), 1u);
 }
 
 TEST(ImportRules, EntriesOlderThanTheLogsLastAreCounted) {

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <random>
 
+#include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
+#include "log/listed_values.h"
 #include "support/fault_injecting_file.h"
 
 namespace tankora {
@@ -60,7 +62,7 @@ bool sameBits(double a, double b) {
 }
 
 // A log as years of use leave it: dialog dates on whole seconds and others that are
-// not, odd reals, fuel types in Chinese with separators and quotes, values out of order.
+// not, odd reals, fuel types in Chinese with separators and quotes, readings out of order.
 std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
     // Among them texts a spreadsheet would take for formulas, and ones that really start
     // with the export's "'" mark.
@@ -82,16 +84,14 @@ std::vector<FuelRecord> randomLog(std::mt19937_64& random, int count) {
         const double fraction = second(random) / 86400.0;
         r.date =
             pick(random) < 7 ? (days >= 0 ? days + fraction : days - fraction) : days + real(random) * 1e-7;
-        r.odometer = pick(random) < 5 ? std::round(real(random)) / 10 : real(random);
-        // 行使里程 and 油耗估计 are stored as 0; the export writes the list's values there,
-        // which the import does not read back.
-        r.distance = 0.0;
-        r.litres = std::ldexp(real(random), pick(random) * 20 - 100);
+        // Values the import takes: none negative (a zero may be a negative zero). The
+        // distance and the estimate are derived on display and stored as 0.
+        r.odometer = std::fabs(pick(random) < 5 ? std::round(real(random)) / 10 : real(random));
+        r.litres = std::fabs(std::ldexp(real(random), pick(random) * 20 - 100));
         r.fuelType = fuelTypes[fuelType(random)];
-        r.amount = real(random) * 1e-3;
+        r.amount = pick(random) == 0 ? -0.0 : std::fabs(real(random) * 1e-3);
         r.fullTank = pick(random) < 6;
-        r.consumptionEstimate = 0.0;
-        r.unitPrice = pick(random) == 0 ? 0.1 + 0.2 : real(random);
+        r.unitPrice = pick(random) == 0 ? 0.1 + 0.2 : std::fabs(real(random));
         log.push_back(r);
     }
     return log;
@@ -180,10 +180,62 @@ TEST(Export, Utf8WithBomChineseHeaderAndShortestNumbers) {
     const std::string text = exportLog({r});
     const std::string expected =
         "\xef\xbb\xbf"
-        "序号,日期,里程表读数,行使里程,加油量,燃油类型,金额,加满,油耗估计,单价,日期数值\r\n"
-        "1,2024-03-07 13:05:09,12345.6,0,0.30000000000000004,\"95号,优质\",300,是,0,7.85," +
-        roundTripText(r.date) + "\r\n";
+        "序号,日期,里程表读数,行使里程,加油量,燃油类型,金额,加满,油耗估计,单价,日期数值,漏记\r\n"
+        "1,2024-03-07 13:05:09,12345.6,,0.30000000000000004,\"95号,优质\",300,是,,7.85," +
+        roundTripText(r.date) + ",否\r\n";
     EXPECT_EQ(text, expected);
+}
+
+// 行使里程 and 油耗估计 as the list shows them (empty for 未知 and 不可计算), not the stored
+// values; 漏记 says 是 for the missed-fill mark.
+TEST(Export, DistanceAndEstimateAreTheListsAndTheMarkIsItsOwnColumn) {
+    const auto fill = [](double odometer, double litres, bool full, double stored) {
+        FuelRecord r;
+        r.odometer = odometer;
+        r.litres = litres;
+        r.fullTank = full;
+        r.distance = 12345;  // never written: the list derives its own
+        r.consumptionEstimate = stored;
+        return r;
+    };
+    std::vector<FuelRecord> entries{fill(1000.5, 30, true, 0), fill(1500, 35, true, 0),
+                                    fill(2000, 40, true, kMissedFillMark), fill(2000, 10, true, 0),
+                                    fill(2100.25, 5, false, 0)};
+    for (std::size_t k = 0; k < entries.size(); ++k) entries[k].date = 45000.0 + static_cast<double>(k);
+    const std::string text = exportLog(entries);
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = text.find("\r\n") + 2;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        std::vector<std::string> cells;
+        std::size_t start = at;
+        for (std::size_t comma; (comma = text.find(',', start)) < end; start = comma + 1)
+            cells.push_back(text.substr(start, comma - start));
+        cells.push_back(text.substr(start, end - start));
+        rows.push_back(cells);
+        at = end + 2;
+    }
+    ASSERT_EQ(rows.size(), entries.size());
+    const std::vector<ListedValues> listed = listedValues(entries);
+    const std::string yes = gbkToUtf8(std::string(kYes));
+    const std::string no = gbkToUtf8(std::string(kNo));
+    const struct {
+        std::string distance, estimate, missed;
+    } expected[] = {{"", "", no}, {"500", "8", no}, {"500", "inf", yes}, {"0", "", no}, {"100.25", "", no}};
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(rows[k].size(), 12u);
+        EXPECT_EQ(rows[k][3], expected[k].distance);
+        EXPECT_EQ(rows[k][8], expected[k].estimate);
+        EXPECT_EQ(rows[k][11], expected[k].missed);
+        EXPECT_EQ(rows[k][3], listed[k].distance ? roundTripText(*listed[k].distance) : "");
+        EXPECT_EQ(rows[k][8], listed[k].estimate ? roundTripText(*listed[k].estimate) : "");
+    }
+    // The import reads neither column back: the stored zeros come back.
+    const ImportPreview back = previewImport(text, {}, {});
+    ASSERT_EQ(back.toImport.size(), entries.size());
+    for (const FuelRecord& r : back.toImport) EXPECT_EQ(r.distance, 0.0);
+    EXPECT_EQ(back.toImport[1].consumptionEstimate, 0.0);
 }
 
 TEST(LogImport, AppendsAfterTheLogsEntriesWithSerialsAndAKeptCopyFirst) {

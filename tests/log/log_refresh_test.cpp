@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
+#include "log/listed_values.h"
 #include "log/test_log_file.h"
 #include "store/log_file_format.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injecting_file.h"
 #include "text/gbk_codec.h"
+#include "text/value_text.h"
 
 namespace tankora::testing {
 namespace {
@@ -142,6 +146,62 @@ TEST_F(RefreshTest, DistanceStartsFromThePreviousReadingCutToAWholeNumber) {
               "\xd7\xdc\xb9\xab\xc0\xef\x3a"
               "100" +
                   kKm);  // 总公里:
+}
+
+// The export and the companion take the list's distance and estimate from one place:
+// what they give is what the list shows, quirks and all.
+TEST_F(RefreshTest, ListedValuesAreTheNumbersTheListShows) {
+    const std::vector<FuelRecord> entries{
+        entry(kMarch7Date, 100.7, 30, 150),        entry(kMarch7Date + 1, 400.2, 30, 150),
+        entry(kMarch7Date + 2, 700, 20, 100),      entry(kMarch7Date + 3, 700, 20, 100),
+        entry(kMarch7Date + 4, 699, 5, 25, false), entry(kMarch7Date + 5, 1000, 30, 150),
+        entry(kMarch7Date + 6, 1300, 20, 100),     entry(kMarch7Date + 7, 1300, 0, 0)};
+    log.add(entries);
+    refresh();
+    const std::vector<ListedValues> listed = listedValues(log.records());
+    ASSERT_EQ(listed.size(), entries.size());
+    ASSERT_EQ(window.list.rowCount(), static_cast<int>(entries.size()));
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int row = static_cast<int>(k);
+        EXPECT_EQ(cell(row, kDistanceColumn),
+                  listed[k].distance ? numberToText(*listed[k].distance) + kKm : kUnknown);
+        EXPECT_EQ(cell(row, kEstimateColumn),
+                  listed[k].estimate ? numberToText(*listed[k].estimate) + kPer100Km : kNotComputable);
+    }
+    // The cases the table holds: the first entry, a step from a reading cut to a whole
+    // number, a step of -1 shown as unknown, an estimate of a zero distance.
+    EXPECT_FALSE(listed[0].distance);
+    EXPECT_DOUBLE_EQ(listed[1].distance.value_or(0), 300.2);
+    EXPECT_FALSE(listed[4].distance);
+    EXPECT_TRUE(std::isinf(*listed[2].estimate));
+}
+
+// Field 9's missed-fill mark belongs to the statistics: the list, its eight figures and so
+// the report stay exactly as they were.
+TEST_F(RefreshTest, TheMissedFillMarkChangesNoTextOfTheList) {
+    std::vector<FuelRecord> entries{entry(kMarch7Date, 1000, 30, 150), entry(kMarch7Date + 5, 1500, 35, 175),
+                                    entry(kMarch7Date + 9, 2000, 40, 200),
+                                    entry(kMarch7Date + 10, 2200, 10, 50, false)};
+    log.add(entries);
+    refresh();
+    std::vector<std::vector<std::string>> plainRows;
+    for (int r = 0; r < window.list.rowCount(); ++r) plainRows.push_back(window.list.row(r));
+    std::vector<std::string> plainLabels;
+    for (const auto& label : window.labels) plainLabels.push_back(label.text());
+
+    TestLogFile markedLog;
+    for (FuelRecord& e : entries) e.consumptionEstimate = kMissedFillMark;
+    markedLog.add(entries);
+    FakeMainWindow markedWindow;
+    refreshLog(markedLog.path(), store, markedWindow, messages);
+    ASSERT_EQ(markedWindow.list.rowCount(), static_cast<int>(plainRows.size()));
+    for (int r = 0; r < markedWindow.list.rowCount(); ++r) EXPECT_EQ(markedWindow.list.row(r), plainRows[r]);
+    for (std::size_t k = 0; k < plainLabels.size(); ++k)
+        EXPECT_EQ(markedWindow.labels[k].text(), plainLabels[k]);
+    EXPECT_EQ(markedLog.records()[1].consumptionEstimate, kMissedFillMark);  // and the refresh keeps it
+    EXPECT_THAT(column(kEstimateColumn),
+                ElementsAre(kNotComputable, "8" + kPer100Km, kNotComputable, kNotComputable));
 }
 
 TEST_F(RefreshTest, EntriesKeepTheirStoredOrder) {

@@ -118,6 +118,100 @@ TEST(FullToFullIntervals, HandComputedTable) {
     }
 }
 
+FuelRecord marked(FuelRecord entry) {
+    entry.consumptionEstimate = kMissedFillMark;
+    return entry;
+}
+
+// Fills before a marked entry were not logged: the litres of the interval it lies in are
+// short, so that interval counts in no figure, however good it looks.
+TEST(FullToFullIntervals, AnIntervalWithAMissedFillIsLeftOut) {
+    struct Case {
+        std::string name;
+        std::vector<FuelRecord> entries;
+        std::vector<IntervalProblem> problems;
+        std::optional<double> average, best;
+        std::size_t missed, invalid;
+    };
+    const std::vector<Case> cases = {
+        {"the mark closes the interval",
+         {full(1000, 40), marked(full(2000, 10)), full(2500, 40)},
+         {IntervalProblem::MissedFill, IntervalProblem::None},
+         8,
+         8,
+         1,
+         0},
+        {"on a partial fill inside it",
+         {full(1000, 40), marked(partial(1200, 10)), full(1500, 30)},
+         {IntervalProblem::MissedFill},
+         std::nullopt,
+         std::nullopt,
+         1,
+         0},
+        // The mark speaks of fills before its entry, not after.
+        {"on the fill that opens it",
+         {marked(full(1000, 40)), full(1500, 40)},
+         {IntervalProblem::None},
+         8,
+         8,
+         0,
+         0},
+        {"said before a zero distance",
+         {full(1000, 40), marked(full(1000, 10)), full(1000, 5), full(1500, 40)},
+         {IntervalProblem::MissedFill, IntervalProblem::NoDistance, IntervalProblem::None},
+         8,
+         8,
+         1,
+         1},
+        {"after the last full fill",
+         {full(1000, 40), full(1500, 40), marked(partial(1600, 5))},
+         {IntervalProblem::None},
+         8,
+         8,
+         0,
+         0},
+        {"an unusable reading",
+         {full(1000, 40), full(std::nan(""), 40)},
+         {IntervalProblem::UnusableValue},
+         std::nullopt,
+         std::nullopt,
+         0,
+         1},
+        // A number that only looks like the mark is no mark.
+        {"close to the mark",
+         {full(1000, 40),
+          [] {
+              FuelRecord r = full(1500, 40);
+              r.consumptionEstimate = -1.0000001;
+              return r;
+          }()},
+         {IntervalProblem::None},
+         8,
+         8,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FuelStatistics s = computeFuelStatistics(c.entries, kToday);
+        ASSERT_EQ(s.intervals.size(), c.problems.size());
+        for (std::size_t k = 0; k < c.problems.size(); ++k) {
+            EXPECT_EQ(s.intervals[k].problem, c.problems[k]) << k;
+            EXPECT_EQ(s.intervals[k].valid, c.problems[k] == IntervalProblem::None) << k;
+        }
+        EXPECT_EQ(s.missedIntervals, c.missed);
+        EXPECT_EQ(s.invalidIntervals, c.invalid);
+        ASSERT_EQ(s.averageConsumption.has_value(), c.average.has_value());
+        if (c.average) {
+            EXPECT_DOUBLE_EQ(*s.averageConsumption, *c.average);
+        }
+        ASSERT_EQ(bestConsumption(s).has_value(), c.best.has_value());
+        if (c.best) {
+            EXPECT_DOUBLE_EQ(*bestConsumption(s), *c.best);
+        }
+    }
+}
+
 struct ExpectedPeriod {
     int year, month;
     std::size_t entries;

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <memory>
 
@@ -71,7 +72,6 @@ TEST(ImportDialog, ShowsTheCountsRejectedRowsAndWarningsOfTheFile) {
     EXPECT_EQ(labelText(dialog, "rejectedLabel"), QStringLiteral("1 条"));
     EXPECT_EQ(detailLines(dialog), QStringList{QStringLiteral("第 4 行：加油量无法读取（abc）")});
     EXPECT_FALSE(child<QProgressBar>(dialog, "readProgress").isVisibleTo(&dialog));
-    EXPECT_FALSE(child<QComboBox>(dialog, "missedFillsBox").isEnabled());  // the sheet has no missed fills
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
     EXPECT_EQ(dialog.preview().toImport.at(0).fuelType, initial.fuelType);
 }
@@ -133,17 +133,27 @@ TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
     waitForPreview(dialog);
     EXPECT_EQ(child<QComboBox>(dialog, "distanceUnitBox").currentText(), QStringLiteral("英里"));
     EXPECT_EQ(labelText(dialog, "unitsNote"), QStringLiteral("（文件中注明）"));
-    auto& missed = child<QComboBox>(dialog, "missedFillsBox");
-    EXPECT_TRUE(missed.isEnabled());
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("missedFillsBox")),
+              nullptr);                        // the mark is always kept
     EXPECT_EQ(detailLines(dialog).size(), 2);  // the rejected row and the missed fill
+    EXPECT_EQ(dialog.preview().toImport.at(2).consumptionEstimate, kMissedFillMark);
+
+    // The table shows the entries as they will be stored, and follows a change of units.
+    const auto& table = child<QTableView>(dialog, "entriesTable");
+    const QAbstractItemModel& rows = *table.model();
+    EXPECT_EQ(rows.rowCount(), static_cast<int>(dialog.preview().toImport.size()));
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString(), QStringLiteral("里程表读数（公里）"));
+    EXPECT_EQ(rows.headerData(7, Qt::Horizontal).toString(), QStringLiteral("漏记"));
+    const QString milesInKm = rows.index(0, 1).data().toString();
+    EXPECT_EQ(milesInKm, toQString(numberToText(dialog.preview().toImport.at(0).odometer)));
+    EXPECT_EQ(rows.index(2, 7).data().toString(), QStringLiteral("是"));
+    EXPECT_EQ(rows.index(1, 7).data().toString(), QStringLiteral("否"));
 
     child<QComboBox>(dialog, "distanceUnitBox").setCurrentIndex(0);  // kilometres after all
     waitForPreview(dialog);
     EXPECT_EQ(dialog.preview().toImport.at(0).odometer, 10000.0);
-    missed.setCurrentIndex(1);
-    waitForPreview(dialog);
-    EXPECT_FALSE(dialog.preview().toImport.at(2).fullTank);
-    EXPECT_EQ(detailLines(dialog).size(), 3);
+    EXPECT_EQ(rows.index(0, 1).data().toString(), QStringLiteral("10000"));
+    EXPECT_NE(rows.index(0, 1).data().toString(), milesInKm);
     // A new fuel type is applied at once, with no reading.
     child<QLineEdit>(dialog, "fuelTypeEdit").setText(QStringLiteral("柴油"));
     EXPECT_FALSE(dialog.isWorking());
@@ -153,7 +163,6 @@ TEST(ImportDialog, ChangesReachThePreviewAndTheSettings) {
     EXPECT_EQ(settings.format, ImportFormat::Fuelio);
     EXPECT_EQ(settings.distanceUnit, DistanceUnit::Kilometres);
     EXPECT_EQ(settings.volumeUnit, VolumeUnit::UsGallons);
-    EXPECT_EQ(settings.missedFills, MissedFillChoice::NotFullAfterMissed);
     EXPECT_EQ(settings.fuelType, toGbk(QStringLiteral("柴油")));
 }
 
@@ -237,6 +246,7 @@ TEST(ImportDialog, ALargeFileIsReadAwayFromTheWindowAndCanBeStopped) {
     waitForPreview(dialog);
     EXPECT_EQ(dialog.preview().toImport.size(), 200'000u);
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
+    EXPECT_EQ(child<QTableView>(dialog, "entriesTable").model()->rowCount(), 200);  // the first 200 only
 }
 
 TEST(ImportDialog, ClosedWhileTheFileIsReadStopsTheReading) {

@@ -174,6 +174,13 @@ TEST_F(StatisticsWindowTest, ChartsAndFiguresOfTheLog) {
     const QAbstractItemModel* years = findControl<QTableView>(*window, "yearsTable")->model();
     ASSERT_EQ(years->rowCount(), 2);
     EXPECT_EQ(years->index(0, 4).data().toString(), QStringLiteral("7.71"));  // 540 yuan / 70 L
+    // Every full-to-full interval, with the figures' own texts; a valid one has no remark.
+    const QAbstractItemModel* intervalRows = findControl<QTableView>(*window, "intervalsTable")->model();
+    ASSERT_EQ(intervalRows->rowCount(), 3);
+    EXPECT_EQ(intervalRows->headerData(5, Qt::Horizontal).toString(), QStringLiteral("说明"));
+    EXPECT_EQ(intervalRows->index(0, 0).data().toString(), QStringLiteral("2024-12-20"));
+    EXPECT_EQ(intervalRows->index(0, 4).data().toString(), QStringLiteral("7.50"));
+    EXPECT_EQ(intervalRows->index(2, 5).data().toString(), QString());
     EXPECT_FALSE(findControl<QLabel>(*window, "orderNotice")->isVisible());
 
     // What a screen reader names.
