@@ -33,7 +33,6 @@ inline constexpr std::string_view kBadMissedFlag = "\xc2\xa9\xbc\xc7\xb1\xea\xbc
 inline constexpr std::string_view kNegativeValue = "\xce\xaa\xb8\xba\xca\xfd";  // 为负数
 inline constexpr std::string_view kNotFiniteValue = "\xb2\xbb\xca\xc7\xd3\xd0\xcf\xde\xb5\xc4\xca\xfd";  // 不是有限的数
 inline constexpr std::string_view kValueOutOfRange = "\xb3\xac\xb3\xf6\xb7\xb6\xce\xa7";  // 超出范围
-inline constexpr std::string_view kMissedHeader = "\xc2\xa9\xbc\xc7";  // 漏记
 inline constexpr std::string_view kMissingDate = "\xc8\xb1\xc9\xd9\xc8\xd5\xc6\xda";  // 缺少日期
 inline constexpr std::string_view kMissingOdometer = "\xc8\xb1\xc9\xd9\xc0\xef\xb3\xcc\xb1\xed\xb6\xc1\xca\xfd";  // 缺少里程表读数
 inline constexpr std::string_view kMissingLitres = "\xc8\xb1\xc9\xd9\xbc\xd3\xd3\xcd\xc1\xbf";  // 缺少加油量
