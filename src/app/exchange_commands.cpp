@@ -101,8 +101,9 @@ ImportEnd importLogbookFile(const std::string& filePath, ExchangeContext& contex
     switch (outcome.result) {
         case ImportResult::Written: {
             refreshLog(context.databasePath, context.store, context.window, context.messages);
-            std::string text = (outcome.replaced > 0 ? numberToText(outcome.replaced) + kReplacedFromFile : std::string()) +
-                               kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy);
+            std::string text =
+                (outcome.replaced > 0 ? numberToText(outcome.replaced) + kReplacedFromFile : std::string()) +
+                kImported + numberToText(outcome.written) + kImportedKeptIn + utf8ToGbk(outcome.keptCopy);
             if (outcome.sortFailure != StoreFailure::None) {
                 text += "\n";
                 text += outcome.sortFailure == StoreFailure::ShortWrite ? kImportedSortPending

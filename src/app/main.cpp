@@ -191,9 +191,7 @@ int main(int argc, char** argv) {
         [&] {
             tankora::KeptCopiesSource copies = tankora::keptCopiesOf(appState->databasePath);
             // 找回记录 is the import of the copy: only what the log lacks, after the preview.
-            copies.recover = [&](const std::string& copyPath) {
-                (void)importPath(copyPath);
-            };
+            copies.recover = [&](const std::string& copyPath) { (void)importPath(copyPath); };
             return copies;
         },
         [&] { tankora::refreshLog(appState->databasePath, store, mainWindow.view(), toolkit); });

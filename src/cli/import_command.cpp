@@ -24,9 +24,9 @@ struct ImportArguments {
     bool dryRun = false;
     bool yes = false;
     bool theirs = false;
-    std::string fuelType;                                       // UTF-8
-    std::string distanceUnit, volumeUnit, format;               // words of the maps below
-    std::string tank;                                           // empty: the tank with the most rows
+    std::string fuelType;                          // UTF-8
+    std::string distanceUnit, volumeUnit, format;  // words of the maps below
+    std::string tank;                              // empty: the tank with the most rows
 };
 
 const std::map<std::string, DistanceUnit> kDistanceUnits{{"km", DistanceUnit::Kilometres},

@@ -39,9 +39,9 @@ std::string exportDateText(double date) {
 }
 
 std::vector<std::string> exportHeader() {
-    return {std::string(kSerialHeader),    std::string(kDateHeader),     std::string(kOdometerHeader),
-            std::string(kDistanceHeader),  std::string(kLitresHeader),   std::string(kFuelTypeHeader),
-            std::string(kAmountHeader),    std::string(kFullTankHeader), std::string(kEstimateHeader),
+    return {std::string(kSerialHeader),    std::string(kDateHeader),      std::string(kOdometerHeader),
+            std::string(kDistanceHeader),  std::string(kLitresHeader),    std::string(kFuelTypeHeader),
+            std::string(kAmountHeader),    std::string(kFullTankHeader),  std::string(kEstimateHeader),
             std::string(kUnitPriceHeader), std::string(kDateValueHeader), std::string(kMissedHeader)};
 }
 

@@ -455,7 +455,16 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
                                                                    : ImportResult::Failed);
     }
     outcome.replaced = static_cast<int>(replaced.size());
-    if (outcome.preview.toImport.empty()) return finish(ImportResult::Written);
+    // Within the same hold, so no other program reads the log with the old entries at its
+    // end; the copy kept above is the log before every change. A file's version may move
+    // an entry's date by up to a day, so a replacement may need it too.
+    auto putInDateOrder = [&] {
+        if ((outcome.preview.olderThanLog > 0 || outcome.replaced > 0) &&
+            !store.sortByDate(nullptr, &outcome.movedByDate))
+            outcome.sortFailure = store.lastFailure();
+        return finish(ImportResult::Written);
+    };
+    if (outcome.preview.toImport.empty()) return putInDateOrder();
 
     std::vector<std::vector<OptionalFieldValue>> records;
     records.reserve(outcome.preview.toImport.size());
@@ -480,11 +489,7 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
                                                                    : ImportResult::Failed);
     }
     outcome.written = static_cast<int>(records.size());
-    // Within the same hold, so no other program reads the log with the old entries at its
-    // end; the copy kept above is the log before both changes.
-    if (outcome.preview.olderThanLog > 0 && !store.sortByDate(nullptr, &outcome.movedByDate))
-        outcome.sortFailure = store.lastFailure();
-    return finish(ImportResult::Written);
+    return putInDateOrder();
 }
 
 std::string_view distanceUnitName(DistanceUnit unit) {

@@ -19,7 +19,6 @@ const std::string kUnknownDistance = "\xce\xb4\xd6\xaa";             // 未知
 const std::string kNoEstimate = "\xb2\xbb\xbf\xc9\xbc\xc6\xcb\xe3";  // 不可计算
 const std::string kFuelTypeSuffix = "\xba\xc5";                      // 号
 
-
 std::string distanceText(double distance) {
     if (distanceShownAsUnknown(distance)) return kUnknownDistance;
     return numberToText(distance) + kKilometreUnit;

@@ -15,15 +15,15 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/exchange_texts.h"
-#include "exchange/merge_texts.h"
 #include "exchange/import_preview_table.h"
+#include "exchange/merge_texts.h"
 #include "text/value_text.h"
 #include "ui/gbk_qt.h"
 
@@ -462,7 +462,8 @@ QString importCommandText() { return QStringLiteral("导入…"); }
 QString exportCommandText() { return QStringLiteral("导出…"); }
 QString importFileFilter() {
     return QStringLiteral(
-        "CSV、工作簿与记录本 (*.csv *.txt *.xls *.xlsx *.mdb);;CSV (*.csv *.txt);;工作簿 (*.xls *.xlsx);;Tankora 记录本 (*.mdb);;所有文件 (*)");
+        "CSV、工作簿与记录本 (*.csv *.txt *.xls *.xlsx *.mdb);;CSV (*.csv *.txt);;工作簿 (*.xls "
+        "*.xlsx);;Tankora 记录本 (*.mdb);;所有文件 (*)");
 }
 QString exportFileFilter() { return QStringLiteral("CSV (*.csv);;工作簿 (*.xlsx)"); }
 QString exportFileName() { return QStringLiteral("tankora.csv"); }

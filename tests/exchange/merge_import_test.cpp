@@ -123,12 +123,11 @@ TEST(MergeImport, TwoCopiesThatWentApartBecomeTheirUnionWithTheLogsVersionOfTheC
 
         const std::vector<FuelRecord> merged = entriesOf(log);
         ASSERT_EQ(merged.size(), 6u);
-        std::vector<double> odometers = odometersOf(merged);
-        std::sort(odometers.begin(), odometers.end());
-        EXPECT_EQ(odometers, (std::vector<double>{600, 1000, 1450, 1900, 2350, 2800}));
-        EXPECT_EQ(merged[1].odometer, 1900);
-        EXPECT_EQ(merged[1].litres, c.litresOfTheConflict);
-        EXPECT_EQ(merged[1].serial, 2);  // rewritten in place
+        // The union, in date order: the older entry went to the front.
+        EXPECT_EQ(odometersOf(merged), (std::vector<double>{600, 1000, 1450, 1900, 2350, 2800}));
+        EXPECT_EQ(merged[3].litres, c.litresOfTheConflict);
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            EXPECT_EQ(merged[i].serial, static_cast<double>(i + 1));
 
         // The same log again adds nothing and changes nothing.
         const std::string mergedBytes = readFileBytes(log);

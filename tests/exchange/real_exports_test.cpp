@@ -189,7 +189,7 @@ struct PeerRow {
 enum class Match {
     Agrees,
     ExcludedDistance,  // Fuelio leaves out the closing row's distance driven on the other fuel
-    MissedFill,        // the closing row follows fills not logged: the peer gives no figure
+    MissedFill,        // fills were not logged before the closing row: left out by both
     NoPeerFigure,      // the peer wrote none (its first fill, after a partial, or never)
 };
 
@@ -290,9 +290,17 @@ TEST(RealExports, FullToFullFiguresAgreeWithThePeersOwnColumns) {
         const FuelStatistics stats = computeFuelStatistics(p.toImport, p.toImport.back().date);
         std::map<Match, int> found;
         for (const FullToFullInterval& interval : stats.intervals) {
-            if (!interval.valid) continue;
             const FuelRecord& last = p.toImport[interval.lastEntry];
             const auto [from, to] = peers.equal_range(last.date);
+            if (interval.problem == IntervalProblem::MissedFill) {
+                // Left out of the figures, as the peer leaves it: its row says fills were missed.
+                ASSERT_NE(from, to) << "no peer row on " << dateToText(last.date);
+                EXPECT_TRUE(std::any_of(from, to, [](const auto& row) { return row.second.missed; }))
+                    << "left out as 漏记 on " << dateToText(last.date);
+                ++found[Match::MissedFill];
+                continue;
+            }
+            if (!interval.valid) continue;
             ASSERT_NE(from, to) << "no peer row on " << dateToText(last.date);
             std::optional<Match> match;
             for (auto it = from; it != to && match != Match::Agrees; ++it) {

@@ -158,7 +158,7 @@ TEST(ReadWorkbook, WorkbooksImportInTheFormatTheirHeaderShows) {
         ASSERT_EQ(preview.toImport.size(), 3u) << c.file;
         const FuelRecord& first = preview.toImport[0];
         EXPECT_EQ(first.date, dateOf(2024, 3, 7, 23, 59, 59)) << c.file;
-        EXPECT_EQ(first.fuelType, gbk("92号")) << c.file;
+        EXPECT_EQ(first.fuelType, gbk("92")) << c.file;  // the grade, as the list adds 号
         EXPECT_EQ(first.unitPrice, 7.468) << c.file;
         EXPECT_TRUE(first.fullTank) << c.file;
         EXPECT_EQ(preview.toImport[1].date, dateOf(2024, 3, 20)) << c.file;
@@ -166,7 +166,7 @@ TEST(ReadWorkbook, WorkbooksImportInTheFormatTheirHeaderShows) {
         EXPECT_FALSE(preview.toImport[1].fullTank) << c.file;
         EXPECT_EQ(preview.toImport[2].date, dateOf(2024, 4, 1, 6, 5)) << c.file;
         EXPECT_EQ(preview.toImport[2].odometer, c.lastOdometer) << c.file;
-        EXPECT_EQ(preview.toImport[2].fuelType, gbk("0号柴油")) << c.file;
+        EXPECT_EQ(preview.toImport[2].fuelType, gbk("0")) << c.file;
     }
     const ImportPreview fuelly = previewImport(exchangeFixture("fuelly_web.xlsx"), {}, {});
     ASSERT_TRUE(fuelly.ok());

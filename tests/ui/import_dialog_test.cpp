@@ -13,8 +13,8 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <memory>
 
