@@ -1,16 +1,19 @@
 // The import and export as the main window runs them, with a fake window and a
 // scripted preview.
 #include "app/exchange_commands.h"
+#include "app/conflict_copy_offers.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "entry/entry_texts.h"
 #include "exchange/exchange_texts.h"
 #include "locations/settings_file.h"
 #include "support/fake_toolkit.h"
+#include "support/fake_watched_file.h"
 #include "support/held_lock.h"
 #include "support/temp_folder.h"
 #include "text/gbk_codec.h"
@@ -165,6 +168,38 @@ TEST_F(ExchangeCommands, ExportNamedXlsxWritesAWorkbookThatImportsAsTheLog) {
     EXPECT_EQ(preview.format, ImportFormat::TankoraExport);
     EXPECT_EQ(preview.toImport.size(),
               previewImport(readFileBytes(kFixtures + "lubelogger_us.csv"), {}, {}).toImport.size());
+}
+
+// The whole way of a sync tool's conflict copy: offered at start, 是 merges it through the
+// import's preview, only what the log lacks comes in, and the copy moves into backups.
+TEST_F(ExchangeCommands, AConflictCopyIsMergedThroughTheImportAndThenKeptInBackups) {
+    const std::string copy = folder.file("car.sync-conflict-20240307-130509-ABCDEF7.mdb");
+    testing::writeFileBytes(copy, emptyLogTemplate());
+    FuelLogStore copyStore;
+    FakeMainWindow copyWindow;
+    ExchangeContext onTheOtherComputer{
+        copy,     copyStore,  settings,
+        messages, copyWindow, [this](const std::string&) { return KeptCopy{true, folder.file("x.mdb")}; }};
+    ASSERT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", onTheOtherComputer, previewer),
+              ImportEnd::Done);
+    ASSERT_EQ(importLogbookFile(kFixtures + "spritmonitor.csv", context, previewer), ImportEnd::Done);
+    ASSERT_EQ(importLogbookFile(kFixtures + "fuelly_web.csv", onTheOtherComputer, previewer),
+              ImportEnd::Done);
+    const std::size_t logBytesBefore = readFileBytes(databasePath).size();
+    const std::string copyBytes = readFileBytes(copy);
+    messages.shown.clear();
+
+    testing::FakeWatchedFolder watchedFolder;
+    ConflictCopyOffers offers(messages, watchedFolder, [&](const std::string& path) {
+        return importLogbookFile(path, context, previewer);
+    });
+    offers.start(databasePath);
+
+    // The four entries both hold are skipped; the Fuelly ones come in.
+    EXPECT_GT(readFileBytes(databasePath).size(), logBytesBefore);
+    EXPECT_EQ(readFileBytes(databasePath).size(), copyBytes.size());  // the same entries now
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(readFileBytes(folder.file("backups/car.sync-conflict-20240307-130509-ABCDEF7.mdb")), copyBytes);
 }
 
 }  // namespace
