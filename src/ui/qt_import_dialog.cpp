@@ -215,8 +215,10 @@ QtImportDialog::QtImportDialog(const QString& fileName, std::string fileBytes, s
     entriesTable_->setMinimumHeight(160);
 
     auto* form = new QFormLayout;
+    form_ = form;
     form->addRow(viewText(kPreviewFormat), formatBox_);
     form->addRow(QStringLiteral("油箱："), tankBox_);
+    form->setRowVisible(tankBox_, false);
     form->addRow(viewText(kPreviewDistanceUnit), distanceUnitBox_);
     form->addRow(viewText(kPreviewVolumeUnit), volumeUnitBox_);
     form->addRow(QString(), unitsNote_);
@@ -391,6 +393,7 @@ void QtImportDialog::display(const ImportPreview& p) {
         tankBox_->addItem(QStringLiteral("%1 号油箱（%2 条）").arg(tank.number).arg(tank.rows), tank.number);
     tankBox_->setCurrentIndex(tankBox_->findData(p.tank));
     tankBox_->setEnabled(p.tanks.size() > 1);
+    form_->setRowVisible(tankBox_, !p.tanks.empty());
     updating_ = false;
 
     unitsNote_->setText(viewText(p.unitsFromFile ? kUnitsFromFile : kUnitsAssumed));

@@ -19,6 +19,7 @@
 #include "exchange/log_import.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -91,6 +92,7 @@ private:
     QComboBox* distanceUnitBox_;
     QComboBox* volumeUnitBox_;
     QComboBox* tankBox_;
+    QFormLayout* form_ = nullptr;  // to show the tank row only for a file with tanks
     QLabel* unitsNote_;
     QLineEdit* fuelTypeEdit_;
     QLabel* foundLabel_;

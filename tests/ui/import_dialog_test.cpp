@@ -174,6 +174,7 @@ TEST(ImportDialog, ATankIsChosenForACarWithTwoFuels) {
     waitForPreview(dialog);
     auto& tanks = child<QComboBox>(dialog, "tankBox");
     EXPECT_TRUE(tanks.isEnabled());
+    EXPECT_FALSE(tanks.isHidden());
     ASSERT_EQ(tanks.count(), 2);
     EXPECT_EQ(tanks.currentData().toInt(), 1);
     EXPECT_EQ(dialog.preview().toImport.size(), 349u);
@@ -186,10 +187,11 @@ TEST(ImportDialog, ATankIsChosenForACarWithTwoFuels) {
     EXPECT_EQ(child<QComboBox>(dialog, "tankBox").currentData().toInt(), 2);
     EXPECT_TRUE(child<QPushButton>(dialog, "importButton").isEnabled());
 
-    // A file of one tank leaves the box closed.
+    // A file without tanks has no tank row at all.
     QtImportDialog sheet(QStringLiteral("sheet_gbk.csv"), fixture("sheet_gbk.csv"), {}, {});
     waitForPreview(sheet);
     EXPECT_FALSE(child<QComboBox>(sheet, "tankBox").isEnabled());
+    EXPECT_TRUE(child<QComboBox>(sheet, "tankBox").isHidden());
 }
 
 TEST(ImportDialog, AFileOfNoKnownKindCannotBeImported) {
