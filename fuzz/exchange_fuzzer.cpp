@@ -16,8 +16,11 @@ void checkPreview(const ImportPreview& preview) {
         FUZZ_CHECK(preview.toImport.empty());
         return;
     }
-    const std::size_t accounted =
-        preview.toImport.size() + static_cast<std::size_t>(preview.duplicates) + preview.rejected.size();
+    // Every row found is imported, skipped as a duplicate, a conflict with the log, a row
+    // of another tank, or rejected.
+    const std::size_t accounted = preview.toImport.size() + static_cast<std::size_t>(preview.duplicates) +
+                                  preview.conflicts.size() + static_cast<std::size_t>(preview.otherTankRows) +
+                                  preview.rejected.size();
     FUZZ_CHECK(accounted == static_cast<std::size_t>(preview.found));
     int line = 0;
     for (const RejectedRow& row : preview.rejected) {
