@@ -18,6 +18,7 @@
 #include "log/main_list_columns.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_controls.h"
+#include "ui/qt_list_control.h"
 
 namespace tankora {
 namespace {

@@ -1,4 +1,5 @@
 #include "ui/qt_controls.h"
+#include "ui/qt_list_control.h"
 
 #include <gtest/gtest.h>
 

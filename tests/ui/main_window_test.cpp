@@ -18,6 +18,7 @@
 #include "support/fake_toolkit.h"
 #include "ui/gbk_qt.h"
 #include "ui/qt_controls.h"
+#include "ui/qt_list_control.h"
 #include "window_checks.h"
 
 namespace tankora {
