@@ -472,11 +472,9 @@ ImportOutcome importIntoLog(const std::string& databasePath, FuelLogStore& store
     double serial = static_cast<double>(log->size());
     for (const FuelRecord& r : outcome.preview.toImport) {
         serial += 1.0;
-        records.push_back({FieldValue::ofReal(serial), FieldValue::ofDateTime(r.date),
-                           FieldValue::ofReal(r.odometer), FieldValue::ofReal(r.distance),
-                           FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
-                           FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
-                           FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)});
+        std::vector<OptionalFieldValue> values = valuesOf(r);
+        values[0] = FieldValue::ofReal(serial);
+        records.push_back(std::move(values));
     }
     if (!store.addRecords(records)) {
         outcome.storeFailure = store.lastFailure();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "store/name_digits.h"
+
 namespace tankora {
 namespace {
 
@@ -17,17 +19,6 @@ constexpr std::string_view kDropboxTags[] = {"'s conflicted copy ", "\xe2\x80\x9
 constexpr std::string_view kSeafileTag = "SFConflict ";
 // Syncthing names the device by the first seven characters of its ID, in base32.
 constexpr std::size_t kShortDeviceIdLength = 7;
-
-bool isDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int numberOf(std::string_view digits) {
-    int value = 0;
-    for (const char c : digits) value = value * 10 + (c - '0');
-    return value;
-}
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

@@ -19,6 +19,7 @@
 
 #include "store/byte_order.h"
 #include "store/log_file_format.h"
+#include "store/name_digits.h"
 
 namespace tankora {
 namespace {
@@ -66,17 +67,6 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
         fd = ::open(path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-bool isDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int numberOf(std::string_view digits) {
-    int value = 0;
-    for (const char c : digits) value = value * 10 + (c - '0');
-    return value;
 }
 
 // "YYYYMMDD-HHMMSS-mmm" as currentStamp writes it: digits where digits go, a real month,
