@@ -61,14 +61,13 @@ bool readCopy(KeptCopyInfo& info) {
     info.needsRepair = store.needsRepair();
     const std::int32_t count = store.recordCount();
     bool read = store.lastFailure() == StoreFailure::None;
-    if (read && count > 0 && store.goTo(1)) {
-        for (std::int32_t i = 0; i < count && read; ++i) {
-            const FieldValue date = store.readField(kDateField);
-            read = store.lastFailure() == StoreFailure::None;
-            if (read && (!info.lastEntryDate || date.real > *info.lastEntryDate))
-                info.lastEntryDate = date.real;
-            store.skip();
-        }
+    // A cursor that cannot move would read one record twice: the copy then counts as unread.
+    if (read && count > 0) read = store.goTo(1);
+    for (std::int32_t i = 0; i < count && read; ++i) {
+        const FieldValue date = store.readField(kDateField);
+        read = store.lastFailure() == StoreFailure::None;
+        if (read && (!info.lastEntryDate || date.real > *info.lastEntryDate)) info.lastEntryDate = date.real;
+        read = read && store.skip();
     }
     store.close(info.path);
     if (!read) {
