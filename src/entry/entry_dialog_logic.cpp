@@ -5,6 +5,7 @@
 #include "entry/selected_entry.h"
 #include "log/field_reading.h"
 #include "log/log_database.h"
+#include "log/log_failure_text.h"
 #include "text/value_text.h"
 
 namespace tankora {
@@ -35,7 +36,13 @@ void EntryDialogLogic::created(EntryDialogView& dialog) {
 void EntryDialogLogic::loadEntryToModify(EntryDialogView& dialog) {
     if (!openLogDatabase(context_.store, context_.databasePath, context_.toolkit)) return;
     const std::int32_t selectedSerial = context_.entryMode.selectedSerial;
-    context_.store.goTo(selectedSerial);
+    if (!context_.store.goTo(selectedSerial)) {
+        // The count held by another program past its patience: told, and nothing loaded.
+        showFailure(context_.toolkit,
+                    logFailureText(logFailureWords(context_.store.lastFailure()), context_.databasePath));
+        closeLogDatabase(context_.store, context_.databasePath);
+        return;
+    }
     const FuelRecord entry = readFuelRecord(context_.store);
     if (!sameSerial(entry.serial, selectedSerial)) {
         context_.toolkit.showMessage(kRecordNotFoundText, kRecordNotFoundTitle, MessageIcon::Information,

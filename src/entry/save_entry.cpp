@@ -96,10 +96,12 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
         const std::int32_t n = store.recordCount();
         written = store.addRecord(storedValues(FieldValue::ofReal(static_cast<double>(n) + 1.0), entry));
         savedSerial = std::int64_t{n} + 1;
+    } else if (!store.goTo(context.entryMode.selectedSerial)) {
+        // The count held by another program past its patience: nothing is written, and
+        // the save fails below with the typed entry still in the dialog.
     } else if (loadedEntry != nullptr) {
         // The record must still hold what the dialog loaded: another program may have
         // changed, moved or deleted the entry while the dialog was open.
-        store.goTo(context.entryMode.selectedSerial);
         const FuelRecord stored = readFuelRecord(store);
         if (!sameStoredFields(stored, *loadedEntry)) {
             closeLogDatabase(store, context.databasePath);
@@ -113,7 +115,7 @@ void saveEntry(EntryContext& context, EntryDialogView& dialog, const FuelRecord*
     } else {
         // The serial of the picked entry must still be at its place: never overwrite
         // an entry that the file has put there since the list was built.
-        if (!goToEntryWithSerial(store, context.entryMode.selectedSerial)) {
+        if (!currentEntryHasSerial(store, context.entryMode.selectedSerial)) {
             closeLogDatabase(store, context.databasePath);
             context.toolkit.showMessage(kRecordNotFoundText, kRecordNotFoundTitle, MessageIcon::Information,
                                         MessageButtons::Ok);

@@ -35,8 +35,7 @@ bool sameSerial(std::int32_t stored, std::int32_t wanted) {
     return std::fabs(static_cast<double>(stored) - static_cast<double>(wanted)) <= kSerialTolerance;
 }
 
-bool goToEntryWithSerial(FuelLogStore& store, std::int32_t serial) {
-    store.goTo(serial);
+bool currentEntryHasSerial(FuelLogStore& store, std::int32_t serial) {
     return sameSerial(readIntegerField(store, kSerialField), serial);
 }
 

@@ -22,9 +22,9 @@ void selectRowAfterDelete(ListControl& list, int deletedRow);
 // Serials read from the file and wanted serials are compared as reals.
 bool sameSerial(std::int32_t stored, std::int32_t wanted);
 
-// Moves to record number `serial` and tells whether that record carries the serial:
-// false when the file was changed by other means since the list was built, or when
-// there is no such record.
-bool goToEntryWithSerial(FuelLogStore& store, std::int32_t serial);
+// Whether the current record, reached by goTo with the serial as its number, carries
+// the serial: false when the file was changed by other means since the list was built,
+// or when there is no such record.
+bool currentEntryHasSerial(FuelLogStore& store, std::int32_t serial);
 
 }  // namespace tankora

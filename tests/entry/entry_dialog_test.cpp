@@ -141,6 +141,24 @@ TEST_F(EntryDialogTest, ModifyOfARecordThatDoesNotCarryTheSerialOpensEmpty) {
     EXPECT_FALSE(store.isOpen());
 }
 
+TEST_F(EntryDialogTest, ModifyWhoseCursorCannotMoveTellsWhyAndOpensEmpty) {
+    addFiveEntries();
+    refresh();
+    selectRow(2);
+    // The open's whole-file lock is granted; the count's lock for goTo is not.
+    faults->failFromNth(FileOp::Lock, 2);
+    const Opened o = openAndCancel(modifyEntry);
+    ASSERT_EQ(shown().size(), 1u);
+    // 读写记录本时磁盘出错：<the log>
+    EXPECT_EQ(
+        shown()[0].text,
+        "\xb6\xc1\xd0\xb4\xbc\xc7\xc2\xbc\xb1\xbe\xca\xb1\xb4\xc5\xc5\xcc\xb3\xf6\xb4\xed\xa3\xba" + path);
+    EXPECT_EQ(shown()[0].title, kFailedTitle);
+    EXPECT_EQ(o.caption, kModifyCaption);
+    for (const std::string& box : o.boxes) EXPECT_EQ(box, "");
+    EXPECT_FALSE(store.isOpen());
+}
+
 TEST_F(EntryDialogTest, ModifyInAnEmptyLogFindsNoRecord) {
     window.list.appendRow();
     window.list.setCellText(0, 0, "1");

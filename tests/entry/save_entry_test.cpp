@@ -331,6 +331,29 @@ TEST_F(SaveEntryTest, FailedRewriteIsReportedAndKeepsTheDialog) {
     EXPECT_FALSE(store.isOpen());
 }
 
+// The cursor cannot reach the picked record (its count unreadable): the save is told as
+// failed, nothing is written and the typed entry stays for another OK.
+TEST_F(SaveEntryTest, ModifyWhoseCursorCannotMoveWritesNothing) {
+    addFiveEntries();
+    refresh();
+    selectRow(1);
+    const std::string before = log.bytes();
+    toolkit.script = [&](FakeEntryDialog& d, EntryDialogEvents& events) {
+        fill(d, Typed{});
+        // The open's whole-file lock is granted; the count's lock for goTo is not.
+        faults->failFromNth(FileOp::Lock, 2);
+        events.okClicked(d);
+        EXPECT_FALSE(d.destroyed);
+        EXPECT_EQ(d.edit(EntryBox::Odometer).text(), "16000");
+    };
+    modifyEntry(context);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, kNotSavedText);
+    EXPECT_EQ(shown()[0].title, kFailedTitle);
+    EXPECT_EQ(log.bytes(), before);
+    EXPECT_FALSE(store.isOpen());
+}
+
 // 该记录已被其他程序修改，请重新选择。
 const std::string kChangedElsewhereText =
     "\xb8\xc3\xbc\xc7\xc2\xbc\xd2\xd1\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xd0\xde\xb8\xc4\xa3\xac"
