@@ -68,6 +68,9 @@ void runSort(CliContext& context, bool yes) {
     if (!store.open(log, OpenMode::Writing)) {
         return context.fail(filled(kSortNotOpened, {openFailureText(store.lastFailure(), log)}));
     }
+    // A repair at open, written but not known to be on the disk, is told before the sort.
+    if (store.lastFailure() == StoreFailure::WrittenNotSynced)
+        context.warn(companionFailureText(openRepairNotSyncedWords(), log));
     std::int32_t moved = 0;
     const bool sorted = store.sortByDate("sort", &moved);
     const StoreFailure failure = store.lastFailure();
