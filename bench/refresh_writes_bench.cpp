@@ -47,8 +47,8 @@ void shiftSerials(const std::string& path) {
     if (!store.open(path)) throw std::runtime_error("cannot open " + path);
     const std::int32_t n = store.recordCount();
     for (std::int32_t i = 1; i <= n; ++i) {
-        store.goTo(i);
-        store.writeField(kSerialField, FieldValue::ofInteger(i + 1));
+        if (!store.goTo(i) || !store.writeField(kSerialField, FieldValue::ofInteger(i + 1)))
+            throw std::runtime_error("cannot shift the serials of " + path);
     }
     store.close(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);

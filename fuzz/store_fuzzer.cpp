@@ -172,10 +172,18 @@ struct Session {
                 FUZZ_CHECK(store.recordCount() >= 0);
                 break;
             case 4:
-                store.goTo(input.ConsumeIntegral<std::int32_t>());
+                // A move that fails leaves the cursor where it was; one that succeeds
+                // stays inside the records (or one past either end, for skip).
+                if (store.goTo(input.ConsumeIntegral<std::int32_t>()))
+                    FUZZ_CHECK(store.position() >= 0);
+                else
+                    FUZZ_CHECK(store.position() == position);
                 break;
             case 5:
-                store.skip(input.ConsumeIntegralInRange(-3, 3));
+                if (store.skip(input.ConsumeIntegralInRange(-3, 3)))
+                    FUZZ_CHECK(store.position() >= -1);
+                else
+                    FUZZ_CHECK(store.position() == position);
                 break;
             case 6: {
                 if (input.ConsumeBool()) {

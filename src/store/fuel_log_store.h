@@ -89,22 +89,22 @@ public:
     // repair whose writes all succeeded but whose syncs failed still opens, with
     // lastFailure() WrittenNotSynced. Fails when this process already has a store open on
     // the same file (same device and inode, whatever the path) or this store is open already.
-    bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
+    [[nodiscard]] bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
     // Closes when the text is the full path or the bare file name (no folder, no
     // extension), letters without case; any other text does nothing.
     void close(const std::string& pathText);
 
     // storedRecords; 0 on any failure. This, goTo and skip wait up to 2 s for the count.
     std::int32_t recordCount();
-    bool goTo(std::int32_t recordNumber);  // clamped into the records
-    bool skip(std::int32_t step = 1);      // to one past either end at most
+    [[nodiscard]] bool goTo(std::int32_t recordNumber);  // clamped into the records
+    [[nodiscard]] bool skip(std::int32_t step = 1);      // to one past either end at most
     // Field k (1-based) of the current record. A field number the file lacks, or no store
     // open, is fatal. A failed read gives the kind's empty value; so does a field of a
     // type the log does not use (1, 2, 4, 5, 9, 11, 12), whose bytes are never taken as
     // a value, and one that does not fit inside the record.
     FieldValue readField(int fieldNumber);
     // Exactly the field's width; an omitted value writes the kind's empty value. Not synced.
-    bool writeField(int fieldNumber, const OptionalFieldValue& value);
+    [[nodiscard]] bool writeField(int fieldNumber, const OptionalFieldValue& value);
     // Record n (1-based) whole, under one hold of its first byte's lock with one read, so
     // its fields are one consistent snapshot. The record becomes current, read or not
     // (as after goTo), so the next cursor operation meets the same record. The count is
@@ -113,7 +113,8 @@ public:
     // differ; the snapshot then holds the value written. Fails as readField and
     // writeField fail: a lock held elsewhere at once, a record at or past the end, a
     // failed write (the snapshot is then not to be used). Not synced.
-    bool readRecord(std::int32_t recordNumber, RecordSnapshot& into, const FieldWrite* write = nullptr);
+    [[nodiscard]] bool readRecord(std::int32_t recordNumber, RecordSnapshot& into,
+                                  const FieldWrite* write = nullptr);
     // Records first .. first + into.size() - 1 as readRecord reads each, `writes` (one per
     // record, or empty for none) made the same way, but the run's first bytes held by one
     // lock over the span from the first record's first byte to the last one's, around one
@@ -122,8 +123,8 @@ public:
     // caller then reading record by record to learn which one fails and why: a lock held
     // elsewhere on any of them, a run reaching past the end, a failed read or write, or a
     // run longer than runLength(). The last record becomes current. Not synced.
-    bool readRecords(std::int32_t first, std::vector<RecordSnapshot>& into,
-                     const std::vector<FieldWrite>& writes = {});
+    [[nodiscard]] bool readRecords(std::int32_t first, std::vector<RecordSnapshot>& into,
+                                   const std::vector<FieldWrite>& writes = {});
     // Makes record n current, as readRecord does, without reading it: a walk that read it
     // in a run hands the cursor on to what the caller does with that record.
     void makeCurrent(std::int32_t recordNumber);
@@ -136,22 +137,22 @@ public:
     //
     // One value per field in table order, each may be omitted. The record is on disk
     // before the count that includes it; a failed append takes a grown file back.
-    bool addRecord(const std::vector<OptionalFieldValue>& values);
+    [[nodiscard]] bool addRecord(const std::vector<OptionalFieldValue>& values);
     // Appends several records as one change: all of them reach the disk before the count
     // that includes them, so a failure part-way leaves the log as it was (the file cut
     // back to its old length). The last new record becomes current.
-    bool addRecords(const std::vector<std::vector<OptionalFieldValue>>& records);
+    [[nodiscard]] bool addRecords(const std::vector<std::vector<OptionalFieldValue>>& records);
     // Rewrites the current record after its id, keeping omitted fields; a failed write
     // puts the old bytes back.
-    bool modifyRecord(const std::vector<OptionalFieldValue>& values);
+    [[nodiscard]] bool modifyRecord(const std::vector<OptionalFieldValue>& values);
     // Marks the current record by negating its id. A marked record stays marked.
-    bool deleteRecord();
+    [[nodiscard]] bool deleteRecord();
     // Drops the marked records, chunk by chunk; record 1 is then current. Synced when it
     // changed the file; WrittenNotSynced only when its last sync failed. A copy of the
     // log is kept first (a failed copy does not stop it). Stopped part-way (a failed read
     // or write, a crash), it leaves copies of moved records that the next open removes;
     // no live record is lost.
-    bool purgeDeleted();
+    [[nodiscard]] bool purgeDeleted();
     // Puts the records in date order: by date, then odometer reading, records with equal
     // keys in their stored order. Under the whole-file lock, waited for as the count is,
     // so other processes wait and then read the finished log. Nothing is written when the
@@ -162,7 +163,7 @@ public:
     // 1 is then current. Any other failure but ShortWrite leaves the log as it was;
     // ShortWrite: the log was written part-way, and the next open completes the new order.
     // `moved` gets how many records changed place.
-    bool sortByDate(const char* keptCopyReason, std::int32_t* moved = nullptr);
+    [[nodiscard]] bool sortByDate(const char* keptCopyReason, std::int32_t* moved = nullptr);
 
     bool isOpen() const;
     // Opened ReadOnly: whether the open of the program would repair the log (lower its

@@ -76,7 +76,7 @@ struct KeptCopyName {
 std::optional<KeptCopyName> readKeptCopyName(const std::string& fileName, const std::string& databasePath);
 
 // Brings a folder's entries (names made, renamed or removed) to stable storage.
-bool syncFolderEntries(const std::string& folder);
+[[nodiscard]] bool syncFolderEntries(const std::string& folder);
 
 // Whether the file's header and field table read as a log's.
 bool fileReadsAsLog(const std::string& path);
@@ -85,6 +85,6 @@ bool fileReadsAsLog(const std::string& path);
 // without reflink or copy_file_range take. Creates `to` (which must not exist); on any
 // failure removes it again. False on failure.
 enum class CopyMethod { Fastest, PlainRead };
-bool copyLogFile(const std::string& from, const std::string& to, CopyMethod method);
+[[nodiscard]] bool copyLogFile(const std::string& from, const std::string& to, CopyMethod method);
 
 }  // namespace tankora

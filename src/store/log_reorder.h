@@ -63,8 +63,8 @@ struct ReorderHooks {
 // new place, the ids handed to the places in ascending order, so they ascend in file
 // order as appends leave them. Header and field table are kept. Memory: one chunk of
 // records and the plan.
-ReorderFailure writeInDateOrder(LogFile& log, const std::string& databasePath, const DataArea& area,
-                                const DateOrderPlan& plan, const SetSerial& setSerial,
-                                const ReorderHooks& hooks = {});
+[[nodiscard]] ReorderFailure writeInDateOrder(LogFile& log, const std::string& databasePath,
+                                              const DataArea& area, const DateOrderPlan& plan,
+                                              const SetSerial& setSerial, const ReorderHooks& hooks = {});
 
 }  // namespace tankora

@@ -42,9 +42,9 @@ struct RestoreHooks {
 // Makes the file at copyPath the log at databasePath: keeps the log as a before-restore
 // copy (also when it no longer reads as a log), writes the journal, then the copy's bytes into the log under
 // the whole-file lock (waited for up to 2 s), sets its length, syncs, and removes the journal. Never throws.
-RestoreOutcome restoreKeptCopy(const std::string& databasePath, const std::string& copyPath,
-                               std::shared_ptr<LogFileOpener> opener = posixLogFileOpener(),
-                               const RestoreHooks& hooks = {});
+[[nodiscard]] RestoreOutcome restoreKeptCopy(const std::string& databasePath, const std::string& copyPath,
+                                             std::shared_ptr<LogFileOpener> opener = posixLogFileOpener(),
+                                             const RestoreHooks& hooks = {});
 
 // The journal of a restore into the log at databasePath (whether or not one exists).
 std::string restoreJournalPath(const std::string& databasePath);
@@ -53,6 +53,6 @@ bool restorePending(const std::string& databasePath);
 // Completes a stopped restore into `log`, the open file of databasePath, whose whole-file
 // lock the caller holds: the journal's bytes written in, synced, the journal removed.
 // True when there was nothing to complete or it is complete now.
-bool completePendingRestore(LogFile& log, const std::string& databasePath);
+[[nodiscard]] bool completePendingRestore(LogFile& log, const std::string& databasePath);
 
 }  // namespace tankora

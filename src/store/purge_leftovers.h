@@ -59,7 +59,7 @@ struct LeftoverScan {
 // leftovers. Memory: one chunk, plus at most a few thousand indices when leftovers are
 // found. A file that asks for too much work (long runs of marked records around
 // disordered ids) gets an empty list: nothing is removed.
-LeftoverScan findPurgeLeftovers(LogFile& file, std::int64_t dataStart, std::int64_t recordLength,
-                                std::int64_t records);
+[[nodiscard]] LeftoverScan findPurgeLeftovers(LogFile& file, std::int64_t dataStart,
+                                              std::int64_t recordLength, std::int64_t records);
 
 }  // namespace tankora

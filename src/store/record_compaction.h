@@ -41,10 +41,11 @@ using DropTest = std::function<bool(std::int64_t index, const std::uint8_t* reco
 // records, the only memory held, and moves every kept record after the first dropped one
 // down. A single dropped record costs one write per record moved. Nothing before the first dropped record is
 // written. Neither the count nor the file length is changed and nothing is synced: the caller does that.
-CompactionResult compactRecords(const DataArea& area, std::int64_t records, const DropTest& drop);
+[[nodiscard]] CompactionResult compactRecords(const DataArea& area, std::int64_t records,
+                                              const DropTest& drop);
 
 // Marks the record at `slot` deleted: the sign byte first, then the three low bytes, so
 // that a cut write never leaves a live id other than the old one.
-bool markRecordDeleted(LogFile& file, std::int64_t slot, std::int32_t id);
+[[nodiscard]] bool markRecordDeleted(LogFile& file, std::int64_t slot, std::int32_t id);
 
 }  // namespace tankora

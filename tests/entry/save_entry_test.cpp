@@ -424,26 +424,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OutsideChange{"Unchanged", 2, [](FuelLogStore&) {}, true},
                       OutsideChange{"AnotherEntryChanged", 2,
                                     [](FuelLogStore& other) {
-                                        other.goTo(1);
+                                        ASSERT_TRUE(other.goTo(1));
                                         ASSERT_TRUE(other.writeField(kLitresField, FieldValue::ofReal(41)));
                                     },
                                     true},
                       OutsideChange{"LitresChanged", 2,
                                     [](FuelLogStore& other) {
-                                        other.goTo(3);
+                                        ASSERT_TRUE(other.goTo(3));
                                         ASSERT_TRUE(other.writeField(kLitresField, FieldValue::ofReal(41)));
                                     },
                                     false},
                       OutsideChange{"FuelTypeChanged", 2,
                                     [](FuelLogStore& other) {
-                                        other.goTo(3);
+                                        ASSERT_TRUE(other.goTo(3));
                                         ASSERT_TRUE(
                                             other.writeField(kFuelTypeField, FieldValue::ofText("98")));
                                     },
                                     false},
                       OutsideChange{"SerialChanged", 2,
                                     [](FuelLogStore& other) {
-                                        other.goTo(3);
+                                        ASSERT_TRUE(other.goTo(3));
                                         ASSERT_TRUE(
                                             other.writeField(kSerialField, FieldValue::ofInteger(30)));
                                     },
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The serial now points at the entry that followed the deleted one.
                       OutsideChange{"EntryDeletedAndPurged", 2,
                                     [](FuelLogStore& other) {
-                                        other.goTo(3);
+                                        ASSERT_TRUE(other.goTo(3));
                                         ASSERT_TRUE(other.deleteRecord());
                                         ASSERT_TRUE(other.purgeDeleted());
                                     },
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The record number is past the end now: the store's clamp lands on another entry.
                       OutsideChange{"LastEntryDeletedAndPurged", 4,
                                     [](FuelLogStore& other) {
-                                        other.goTo(5);
+                                        ASSERT_TRUE(other.goTo(5));
                                         ASSERT_TRUE(other.deleteRecord());
                                         ASSERT_TRUE(other.purgeDeleted());
                                     },

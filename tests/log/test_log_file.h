@@ -100,7 +100,10 @@ public:
         const std::int32_t n = store.recordCount();
         for (std::int32_t i = 0; i < n; ++i) {
             result.push_back(readFuelRecord(store));
-            store.skip(1);
+            if (!store.skip(1)) {
+                ADD_FAILURE() << "cannot step past record " << i + 1 << " of " << path_;
+                break;
+            }
         }
         store.close(path_);
         return result;

@@ -65,22 +65,27 @@ void openRetrying(FuelLogStore& store, const std::string& path) {
         openRetrying(store, path);
         const std::int32_t count = store.recordCount();
         for (std::int32_t i = 1; i <= count; ++i) {
-            store.writeField(kSerialField, FieldValue::ofInteger(i));
+            // A record held by another process refuses its serial at once; the walk goes on,
+            // as the refresh's does.
+            static_cast<void>(store.writeField(kSerialField, FieldValue::ofInteger(i)));
             for (int field : {1, 2, 3, 5, 6, 7, 8, 9}) store.readField(field);
-            store.skip();
+            if (!store.skip()) break;  // the count held past its patience: the walk starts again
         }
         store.close(path);
     }
     ::_exit(0);
 }
 
-// Deletes every entry of its own that it finds; true when a purge then succeeded.
+// Deletes every entry of its own that it finds; true when each was marked and a purge
+// then succeeded.
 bool deleteOwnAndPurge(FuelLogStore& store) {
     const std::int32_t count = store.recordCount();
+    bool allMarked = true;
     for (std::int32_t n = 1; n <= count; ++n) {
-        if (store.goTo(n) && store.readField(kFuelTypeField).text == kPurgerFuel) store.deleteRecord();
+        if (store.goTo(n) && store.readField(kFuelTypeField).text == kPurgerFuel)
+            allMarked = store.deleteRecord() && allMarked;
     }
-    return store.purgeDeleted();
+    return store.purgeDeleted() && allMarked;
 }
 
 [[noreturn]] void purgeUntil(const std::string& path, const std::string& stopFile) {
@@ -88,7 +93,8 @@ bool deleteOwnAndPurge(FuelLogStore& store) {
     FuelLogStore store;
     for (int i = 0; ::access(stopFile.c_str(), F_OK) != 0; ++i) {
         openRetrying(store, path);
-        store.addRecord(entry(900000 + i, kPurgerFuel));
+        // Refused while another process holds the count: the next round adds another.
+        static_cast<void>(store.addRecord(entry(900000 + i, kPurgerFuel)));
         deleteOwnAndPurge(store);
         store.close(path);
     }

@@ -87,7 +87,9 @@ bool goToKey(FuelLogStore& store, std::int32_t key) {
                 send(fd, {'D', deleted, 0});
                 if (store.deleteRecord()) send(fd, {'d', deleted, 0});
             }
-            store.purgeDeleted();
+            // A purge that fails leaves the marked entry to the next one; the checks after
+            // the crash read what it left.
+            static_cast<void>(store.purgeDeleted());
             store.close(path);
         }
     }

@@ -80,10 +80,13 @@ protected:
         return WEXITSTATUS(status) == FaultPlan::kStopExitCode ? Stopped::AtTheWrite : Stopped::Otherwise;
     }
 
+    // Failing where no write was stopped is a fault: the child ends with another code.
     static void purge(FuelLogStore& store, const std::string& path) {
-        if (store.open(path)) store.purgeDeleted();
+        if (!store.open(path) || !store.purgeDeleted()) ::_exit(1);
     }
-    static void openOnly(FuelLogStore& store, const std::string& path) { store.open(path); }
+    static void openOnly(FuelLogStore& store, const std::string& path) {
+        if (!store.open(path)) ::_exit(1);
+    }
 
     // The log after a normal open, against the entries it must hold.
     void checkLog(const std::string& original, const std::set<std::int32_t>& liveIds) {

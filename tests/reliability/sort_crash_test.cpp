@@ -91,10 +91,13 @@ protected:
         return WEXITSTATUS(status) == FaultPlan::kStopExitCode ? Stopped::AtTheWrite : Stopped::Otherwise;
     }
 
+    // Failing where no write was stopped is a fault: the child ends with another code.
     static void sort(FuelLogStore& store, const std::string& path) {
-        if (store.open(path)) store.sortByDate("sort");
+        if (!store.open(path) || !store.sortByDate("sort")) ::_exit(1);
     }
-    static void openOnly(FuelLogStore& store, const std::string& path) { store.open(path); }
+    static void openOnly(FuelLogStore& store, const std::string& path) {
+        if (!store.open(path)) ::_exit(1);
+    }
 
     const std::string folder = memoryFolder();
     const std::string path = folder + "/car.mdb";

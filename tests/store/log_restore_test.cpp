@@ -166,7 +166,9 @@ TEST_F(LogRestore, AStopAtAnyWriteLeavesTheOldLogOrTheRestoredOneAtTheNextOpen) 
                 const bool stopped = stoppedIn([&] {
                     auto plan = std::make_shared<FaultPlan>();
                     plan->stopAtNthWrite(n, kept);
-                    restoreKeptCopy(log, copy, std::make_shared<FaultInjectingOpener>(plan));
+                    // Stopped part-way, or not: the checks below read what it left.
+                    static_cast<void>(
+                        restoreKeptCopy(log, copy, std::make_shared<FaultInjectingOpener>(plan)));
                 });
                 if (stopped) {
                     ++stops;
@@ -184,7 +186,8 @@ TEST_F(LogRestore, AStopAtAnyWriteLeavesTheOldLogOrTheRestoredOneAtTheNextOpen) 
         EXPECT_TRUE(stoppedIn([&] {
             RestoreHooks hooks;
             hooks.beforeJournalNamed = [] { ::_exit(FaultPlan::kStopExitCode); };
-            restoreKeptCopy(log, copy, posixLogFileOpener(), hooks);
+            // Stopped part-way, or not: the checks below read what it left.
+            static_cast<void>(restoreKeptCopy(log, copy, posixLogFileOpener(), hooks));
         }));
         openNormally();
         EXPECT_EQ(readFileBytes(log), old);
@@ -206,13 +209,15 @@ TEST_F(LogRestore, TheCompletionAtOpenStoppedAtAnyWriteIsCompletedByTheNextOpen)
         ASSERT_TRUE(stoppedIn([&] {
             auto plan = std::make_shared<FaultPlan>();
             plan->stopAtNthWrite(1, 40);
-            restoreKeptCopy(log, copy, std::make_shared<FaultInjectingOpener>(plan));
+            // Stopped part-way, or not: the checks below read what it left.
+            static_cast<void>(restoreKeptCopy(log, copy, std::make_shared<FaultInjectingOpener>(plan)));
         }));
         const bool stopped = stoppedIn([&] {
             auto plan = std::make_shared<FaultPlan>();
             plan->stopAtNthWrite(n, 40);
             FuelLogStore store(std::make_shared<FaultInjectingOpener>(plan));
-            store.open(log);
+            // Only where the open stops matters here; the open below checks what it left.
+            static_cast<void>(store.open(log));
         });
         openNormally();
         EXPECT_EQ(readFileBytes(log), restored);

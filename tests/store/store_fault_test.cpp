@@ -223,7 +223,8 @@ TEST_F(StoreFaults, PowerCutDuringAPurgeLosesNoLiveRecord) {
     ASSERT_TRUE(store.goTo(2));
     ASSERT_TRUE(store.deleteRecord());
     plan->stopAtNthWrite(2);  // after the compaction, before the count
-    EXPECT_EXIT(store.purgeDeleted(), ::testing::ExitedWithCode(FaultPlan::kStopExitCode), "");
+    EXPECT_EXIT(static_cast<void>(store.purgeDeleted()), ::testing::ExitedWithCode(FaultPlan::kStopExitCode),
+                "");
     store.close(path);
     FuelLogStore reopened;
     ASSERT_TRUE(reopened.open(path));

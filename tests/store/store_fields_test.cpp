@@ -158,7 +158,7 @@ TEST_F(StoreFields, DatesAreClampedOnReadWithTheStoredBytesLeftAlone) {
     openWith(image);
     for (const auto& [stored, read] : cases) {
         EXPECT_EQ(store.readField(kDateField), FieldValue::ofDateTime(read)) << stored;
-        store.skip();
+        EXPECT_TRUE(store.skip());
     }
     store.close(path);
     EXPECT_EQ(bytes(), image);
@@ -172,7 +172,7 @@ TEST_F(StoreFields, AnyNonzeroLogicalByteIsTrue) {
     openWith(image);
     for (bool expected : {true, false, true}) {
         EXPECT_EQ(store.readField(kFullTankField), FieldValue::ofLogical(expected));
-        store.skip();
+        EXPECT_TRUE(store.skip());
     }
     ASSERT_TRUE(store.goTo(1));
     ASSERT_TRUE(store.writeField(kFullTankField, FieldValue::ofLogical(true)));

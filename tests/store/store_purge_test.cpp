@@ -54,7 +54,7 @@ TEST_F(StorePurge, MarkedSecondAndFourthOfFiveLeaveOneThreeFiveInOrder) {
     ASSERT_EQ(store.recordCount(), 3);
     for (std::int32_t expectedSerial : {1, 3, 5}) {
         EXPECT_EQ(store.readField(kSerialField), FieldValue::ofInteger(expectedSerial));
-        store.skip();
+        EXPECT_TRUE(store.skip());
     }
     store.close(path);
     const std::string after = bytes();

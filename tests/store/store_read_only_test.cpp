@@ -35,7 +35,7 @@ std::vector<std::vector<FieldValue>> recordsOf(FuelLogStore& store) {
         std::vector<FieldValue> record;
         for (int field = 1; field <= kLogFieldCount; ++field) record.push_back(store.readField(field));
         records.push_back(record);
-        store.skip();
+        EXPECT_TRUE(store.skip());
     }
     return records;
 }
