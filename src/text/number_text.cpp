@@ -14,15 +14,21 @@ namespace {
 constexpr int kShownDigits = 13;
 constexpr int kExactDigits = 17;
 
-std::string nonFiniteText(double value) {
+void appendNonFiniteText(std::string& out, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t quietBit = std::uint64_t{1} << 51;
-    std::string text = negative ? "-" : "";
-    if (fraction == 0) return text + "1.#INF";
-    if (negative && fraction == quietBit) return "-1.#IND";  // what 0/0 produces
-    return text + ((fraction & quietBit) != 0 ? "1.#QNAN" : "1.#SNAN");
+    if (negative && fraction == quietBit) {
+        out += "-1.#IND";  // what 0/0 produces
+        return;
+    }
+    if (negative) out += '-';
+    if (fraction == 0) {
+        out += "1.#INF";
+        return;
+    }
+    out += (fraction & quietBit) != 0 ? "1.#QNAN" : "1.#SNAN";
 }
 
 // Appends the decimal digits of a non-negative exponent, at least `width` of them.
@@ -51,13 +57,32 @@ double roundHalfUp(double z) {
 }  // namespace
 
 std::string numberToText(std::int32_t value) {
-    char digits[16];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    std::string text;
+    appendNumberText(text, value);
+    return text;
 }
 
 std::string numberToText(double value) {
-    if (value == 0) return "0";
-    if (!std::isfinite(value)) return nonFiniteText(value);
+    std::string text;
+    text.reserve(24);
+    appendNumberText(text, value);
+    return text;
+}
+
+void appendNumberText(std::string& out, std::int32_t value) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void appendNumberText(std::string& out, double value) {
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    if (!std::isfinite(value)) {
+        appendNonFiniteText(out, value);
+        return;
+    }
 
     // "d.dddddddddddddddde[+-]xx": the 17 correctly rounded significant digits.
     char exact[32];
@@ -85,8 +110,7 @@ std::string numberToText(double value) {
     int shown = kShownDigits;
     while (shown > 1 && digits[shown - 1] == '0') --shown;
 
-    std::string text;
-    text.reserve(24);
+    std::string& text = out;
     if (value < 0) text += '-';
     if (exponent < -4 || exponent >= kShownDigits) {
         text += digits[0];
@@ -109,7 +133,6 @@ std::string numberToText(double value) {
         text.append(static_cast<std::size_t>(-exponent - 1), '0');
         text.append(digits, static_cast<std::size_t>(shown));
     }
-    return text;
 }
 
 std::string roundTripText(double value) {

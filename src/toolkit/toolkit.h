@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,14 @@ public:
     virtual ~ListControl() = default;
     virtual void deleteAllRows() = 0;
     virtual int appendRow() = 0;  // an empty row at the end; returns its row number
+    // A row at the end holding these texts from column 0 on, as appendRow and then
+    // setCellText column by column; texts past the last column are ignored.
+    virtual int appendFilledRow(std::span<const std::string> texts) {
+        const int row = appendRow();
+        for (std::size_t column = 0; column < texts.size(); ++column)
+            setCellText(row, static_cast<int>(column), texts[column]);
+        return row;
+    }
     virtual void setCellText(int row, int column, const std::string& text) = 0;  // out of range: ignored
     virtual std::string cellText(int row, int column) const = 0;  // out of range (row -1): empty text
     virtual int rowCount() const = 0;

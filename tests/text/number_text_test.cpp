@@ -137,6 +137,35 @@ TEST(NumberToText, RandomDoublesOfAllMagnitudes) {
     }
 }
 
+TEST(NumberToText, AppendedAfterWhatTheBufferHolds) {
+    // A buffer reused from text to text: the number goes after what it holds, sign and all.
+    const double reals[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -12.5,
+                            1e-5,
+                            -1e100,
+                            123456789012345.0,
+                            0.1 + 0.2,
+                            std::numeric_limits<double>::infinity(),
+                            fromBits(0xFFF8000000000000),
+                            fromBits(0x7FF0000000000001)};
+    const std::int32_t integers[] = {0, -15, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()};
+    for (const std::string& held : {std::string(), std::string("\xb9\xab\xc0\xef"), std::string(40, '7')}) {
+        for (double value : reals) {
+            std::string out = held;
+            appendNumberText(out, value);
+            EXPECT_EQ(out, held + numberToText(value)) << value;
+        }
+        for (std::int32_t value : integers) {
+            std::string out = held;
+            appendNumberText(out, value);
+            EXPECT_EQ(out, held + numberToText(value)) << value;
+        }
+    }
+}
+
 TEST(NumberToText, CarryThroughNines) {
     // Every power of ten approached from below by a 14th-digit five rounds up to it.
     for (int p = -300; p <= 300; ++p) {
