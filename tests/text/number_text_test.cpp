@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/number_text.h"
 #include "text/text_number.h"
@@ -162,6 +163,41 @@ TEST(NumberToText, AppendedAfterWhatTheBufferHolds) {
             std::string out = held;
             appendNumberText(out, value);
             EXPECT_EQ(out, held + numberToText(value)) << value;
+        }
+    }
+}
+
+TEST(NumberToText, ShortDecimalsOfEveryScaleFollowTheDigitRule) {
+    // What a log holds: prices, litres, amounts and readings with a few decimals, whole
+    // numbers up to and past 13 digits, and the smallest values, subnormal ones included.
+    std::mt19937_64 random(7270);
+    std::vector<double> values = {5e-324,
+                                  4.9406564584124654e-324,
+                                  2.2250738585072014e-308,
+                                  2.2250738585072009e-308,
+                                  1e-5,
+                                  0.3,
+                                  0.1 + 0.2,
+                                  9999999999999.0,
+                                  99999999999995.0,
+                                  1e13,
+                                  1234567890123.5,
+                                  1e22,
+                                  1.7976931348623157e308};
+    for (int i = 0; i < 200000; ++i) {
+        const double whole = static_cast<double>(random() % 10000000000000ULL >> (random() % 40));
+        const int places = static_cast<int>(random() % 8);
+        values.push_back(whole / std::pow(10.0, places) * (i % 5 == 0 ? -1 : 1));
+        values.push_back(std::ldexp(1.0 + static_cast<double>(random() % 1000) / 8,
+                                    -1030 + static_cast<int>(random() % 60)));
+    }
+    for (double x : values) {
+        if (x == 0) continue;  // "0" for both zeros, where the library writes "-0"
+        const std::string text = numberToText(x);
+        const double expected = expectedShownValue(x);
+        ASSERT_EQ(textToNumber(text), expected) << text;
+        if (expected == correctlyRoundedTo13(x)) {
+            ASSERT_EQ(text, libraryText(x)) << x;
         }
     }
 }
