@@ -1,6 +1,5 @@
 #include "text/number_text.h"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -55,61 +54,6 @@ double roundHalfUp(double z) {
     return i;
 }
 
-// The shown digits of a positive finite value by the rule: its 17 correctly rounded
-// significant digits rounded half up to 13, trailing zeros dropped. Returns their count.
-int shownDigits(double magnitude, char (&digits)[kExactDigits], int& exponent) {
-    // "d.dddddddddddddddde[+-]xx": the 17 correctly rounded significant digits.
-    char exact[32];
-    const char* exactEnd =
-        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, kExactDigits - 1)
-            .ptr;
-    digits[0] = exact[0];
-    std::memcpy(digits + 1, exact + 2, kExactDigits - 1);
-    const char* sign = exact + kExactDigits + 2;  // "d" "." 16 digits "e", then the sign
-    std::from_chars(sign + 1, exactEnd, exponent);
-    if (*sign == '-') exponent = -exponent;
-
-    if (digits[kShownDigits] >= '5') {
-        int i = kShownDigits - 1;
-        for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
-        if (i >= 0) {
-            ++digits[i];
-        } else {
-            digits[0] = '1';
-            ++exponent;
-        }
-    }
-    int shown = kShownDigits;
-    while (shown > 1 && digits[shown - 1] == '0') --shown;
-    return shown;
-}
-
-// The same digits, taken from the shortest text that reads back to the value when that
-// text has at most 13 significant digits (most of what a log holds: 40.12, 7.27, 2000):
-// the value then lies so close to them that the 17 digits round back onto them. Returns
-// their count, or 0 when the shortest text is longer. Not for subnormal values, whose
-// shortest text can lie far from them ("5e-324").
-int shortestDigits(double magnitude, char (&digits)[kExactDigits], int& exponent) {
-    if (magnitude < std::numeric_limits<double>::min()) return 0;
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
-    const char* e = std::find(static_cast<const char*>(text), end, 'e');
-    if (e == end) return 0;
-    int count = 0;
-    for (const char* c = text; c != e; ++c) {
-        if (*c == '.') continue;
-        if (count == kShownDigits) return 0;
-        digits[count++] = *c;
-    }
-    const char* sign = e + 1;
-    if (std::from_chars(sign + 1, end, exponent).ec != std::errc()) return 0;
-    if (*sign == '-') exponent = -exponent;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    // The layout reads up to 13 digits for a whole number: 2.5e+11 is 250000000000.
-    std::fill(digits + count, digits + kShownDigits, '0');
-    return count;
-}
-
 }  // namespace
 
 std::string numberToText(std::int32_t value) {
@@ -140,10 +84,41 @@ void appendNumberText(std::string& out, double value) {
         return;
     }
 
+    // A whole number of at most 13 digits is its own text: there is no digit to round.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e13 && magnitude == std::floor(magnitude)) {
+        if (value < 0) out += '-';
+        char whole[16];
+        out.append(whole,
+                   std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(magnitude)).ptr);
+        return;
+    }
+
+    // "d.dddddddddddddddde[+-]xx": the 17 correctly rounded significant digits.
+    char exact[32];
+    const char* exactEnd =
+        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, kExactDigits - 1)
+            .ptr;
     char digits[kExactDigits];
+    digits[0] = exact[0];
+    std::memcpy(digits + 1, exact + 2, kExactDigits - 1);
     int exponent = 0;
-    int shown = shortestDigits(std::fabs(value), digits, exponent);
-    if (shown == 0) shown = shownDigits(std::fabs(value), digits, exponent);
+    const char* sign = exact + kExactDigits + 2;  // "d" "." 16 digits "e", then the sign
+    std::from_chars(sign + 1, exactEnd, exponent);
+    if (*sign == '-') exponent = -exponent;
+
+    if (digits[kShownDigits] >= '5') {
+        int i = kShownDigits - 1;
+        for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    int shown = kShownDigits;
+    while (shown > 1 && digits[shown - 1] == '0') --shown;
 
     std::string& text = out;
     if (value < 0) text += '-';
