@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_log.h"
@@ -65,7 +66,8 @@ struct Desk {
     explicit Desk(std::int64_t entries) {
         growLogFile(grown, entries);
         // As the program wires it: the statistics take the entries the refresh has read.
-        window.view().followEntries([this](const std::vector<FuelRecord>& read) { entriesRead = read; });
+        window.view().followEntries(
+            [this](std::vector<FuelRecord>&& read) { entriesRead = std::move(read); });
         window.open();
         toolkit.script = [](testing::FakeEntryDialog& dialog, EntryDialogEvents& events) {
             dialog.datePicker.setValue(45000.5);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "log/entry_reader.h"
 #include "log/listed_values.h"
@@ -102,7 +103,7 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
 
     computeSummaryFigures(summary);
     showSummaryFigures(summary, window);
-    window.tellEntriesRead(entriesRead);
+    window.tellEntriesRead(std::move(entriesRead));
 }
 
 }  // namespace tankora

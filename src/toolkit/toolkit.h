@@ -128,12 +128,13 @@ public:
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop
 
     // A window that follows the log (the statistics) is handed the entries each refresh of
-    // the list has just read, in stored order, so that it need not read the log again.
-    using EntriesFollower = std::function<void(const std::vector<FuelRecord>& entries)>;
+    // the list has just read, in stored order, so that it need not read the log again. They
+    // are handed over, not copied: the follower may keep them.
+    using EntriesFollower = std::function<void(std::vector<FuelRecord>&& entries)>;
     void followEntries(EntriesFollower follower) { follower_ = std::move(follower); }
     bool entriesFollowed() const { return static_cast<bool>(follower_); }
-    void tellEntriesRead(const std::vector<FuelRecord>& entries) const {
-        if (follower_) follower_(entries);
+    void tellEntriesRead(std::vector<FuelRecord>&& entries) const {
+        if (follower_) follower_(std::move(entries));
     }
 
 private:
