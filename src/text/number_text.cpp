@@ -54,6 +54,37 @@ double roundHalfUp(double z) {
     return i;
 }
 
+// A value that is the double nearest to a decimal of at most 13 digits and 4 places (a
+// price, litres, an amount, a reading) lies so close to that decimal that its 17 digits
+// round back onto it: the decimal's digits are its text. Appends it and says so, or
+// appends nothing when the value is no such decimal.
+bool appendShortDecimal(std::string& out, bool negative, double magnitude) {
+    constexpr double kLimit = 1e13;  // 13 digits
+    constexpr int kMostPlaces = 4;   // 0.0001 is the smallest written without an exponent
+    if (!(magnitude < kLimit) || magnitude < 1e-4) return false;
+    double scale = 1;
+    for (int places = 0; places <= kMostPlaces; ++places, scale *= 10) {
+        const double scaled = std::nearbyint(magnitude * scale);
+        if (scaled >= kLimit) return false;
+        if (scaled / scale != magnitude) continue;
+        char digits[16];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(scaled)).ptr;
+        const char* first = digits;
+        const auto length = static_cast<int>(end - first);
+        if (negative) out += '-';
+        if (places == 0) {
+            out.append(first, end);
+        } else if (length > places) {
+            out.append(first, end - places).append(1, '.').append(end - places, end);
+        } else {
+            out.append("0.").append(static_cast<std::size_t>(places - length), '0').append(first, end);
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string numberToText(std::int32_t value) {
@@ -84,15 +115,8 @@ void appendNumberText(std::string& out, double value) {
         return;
     }
 
-    // A whole number of at most 13 digits is its own text: there is no digit to round.
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e13 && magnitude == std::floor(magnitude)) {
-        if (value < 0) out += '-';
-        char whole[16];
-        out.append(whole,
-                   std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(magnitude)).ptr);
-        return;
-    }
+    if (appendShortDecimal(out, value < 0, magnitude)) return;
 
     // "d.dddddddddddddddde[+-]xx": the 17 correctly rounded significant digits.
     char exact[32];
