@@ -54,31 +54,37 @@ double roundHalfUp(double z) {
     return i;
 }
 
-// A value that is the double nearest to a decimal of at most 13 digits and 4 places (a
-// price, litres, an amount, a reading) lies so close to that decimal that its 17 digits
-// round back onto it: the decimal's digits are its text. Appends it and says so, or
-// appends nothing when the value is no such decimal.
+// A value within a hundredth of a 13th-digit unit of a decimal of at most 13 digits and 4
+// places (a price, litres, an amount, a reading, or the difference of two) is written as
+// that decimal: its 17 digits lie as close to the decimal, so rounding them to 13 lands on
+// it. Appends it and says so, or appends nothing when the value is no such decimal.
 bool appendShortDecimal(std::string& out, bool negative, double magnitude) {
     constexpr double kLimit = 1e13;  // 13 digits
     constexpr int kMostPlaces = 4;   // 0.0001 is the smallest written without an exponent
     if (!(magnitude < kLimit) || magnitude < 1e-4) return false;
     double scale = 1;
     for (int places = 0; places <= kMostPlaces; ++places, scale *= 10) {
-        const double scaled = std::nearbyint(magnitude * scale);
-        if (scaled >= kLimit) return false;
-        if (scaled / scale != magnitude) continue;
+        const double scaled = magnitude * scale;
+        const double nearest = std::nearbyint(scaled);
+        if (nearest >= kLimit) return false;
+        if (nearest < 1) continue;
+        int length = 1;
+        while (length < kShownDigits && nearest >= powerOfTen(length)) ++length;
+        if (std::fabs(scaled - nearest) * powerOfTen(kShownDigits - length) > 0.01) continue;
+        auto decimal = static_cast<std::int64_t>(nearest);
+        int shownPlaces = places;
+        for (; shownPlaces > 0 && decimal % 10 == 0; --shownPlaces) decimal /= 10;
         char digits[16];
-        const char* end =
-            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(scaled)).ptr;
         const char* first = digits;
-        const auto length = static_cast<int>(end - first);
+        const char* end = std::to_chars(digits, digits + sizeof digits, decimal).ptr;
+        const auto count = static_cast<int>(end - first);
         if (negative) out += '-';
-        if (places == 0) {
+        if (shownPlaces == 0) {
             out.append(first, end);
-        } else if (length > places) {
-            out.append(first, end - places).append(1, '.').append(end - places, end);
+        } else if (count > shownPlaces) {
+            out.append(first, end - shownPlaces).append(1, '.').append(end - shownPlaces, end);
         } else {
-            out.append("0.").append(static_cast<std::size_t>(places - length), '0').append(first, end);
+            out.append("0.").append(static_cast<std::size_t>(shownPlaces - count), '0').append(first, end);
         }
         return true;
     }

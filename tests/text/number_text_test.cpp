@@ -187,7 +187,17 @@ TEST(NumberToText, ShortDecimalsOfEveryScaleFollowTheDigitRule) {
     for (int i = 0; i < 200000; ++i) {
         const double whole = static_cast<double>(random() % 10000000000000ULL >> (random() % 40));
         const int places = static_cast<int>(random() % 8);
-        values.push_back(whole / std::pow(10.0, places) * (i % 5 == 0 ? -1 : 1));
+        const double decimal = whole / std::pow(10.0, places) * (i % 5 == 0 ? -1 : 1);
+        values.push_back(decimal);
+        // Sums and differences of such values (a distance is one reading less another) and
+        // values a fraction of a 13th-digit unit beside one, up to where that digit turns.
+        values.push_back(decimal + static_cast<double>(random() % 100000) / 100);
+        values.push_back(decimal - std::trunc(decimal / 3));
+        if (decimal != 0) {
+            const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(decimal))) - 12);
+            for (double part : {0.004, 0.009, 0.011, 0.3, 0.49, 0.5, 0.51})
+                values.push_back(decimal + (i % 2 == 0 ? part : -part) * unit);
+        }
         values.push_back(std::ldexp(1.0 + static_cast<double>(random() % 1000) / 8,
                                     -1030 + static_cast<int>(random() % 60)));
     }
