@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_log.h"
@@ -65,7 +66,8 @@ struct Desk {
     explicit Desk(std::int64_t entries) {
         growLogFile(grown, entries);
         // As the program wires it: the statistics take the entries the refresh has read.
-        window.view().followEntries([this](const std::vector<FuelRecord>& read) { entriesRead = read; });
+        window.view().followEntries(
+            [this](std::vector<FuelRecord>&& read) { entriesRead = std::move(read); });
         window.open();
         toolkit.script = [](testing::FakeEntryDialog& dialog, EntryDialogEvents& events) {
             dialog.datePicker.setValue(45000.5);
@@ -110,7 +112,7 @@ struct Desk {
 // list's next paint (the report changes nothing on the screen).
 template <typename Action>
 void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action, bool repaints = true) {
-    std::vector<double> actionMs, bareMs, ratios;
+    std::vector<double> actionMs, bareMs, ratios, actionCpuMs;
     for (auto _ : state) {
         state.PauseTiming();
         desk.reset();
@@ -118,9 +120,11 @@ void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action, bool 
         const bool actionFirst = state.iterations() % 2 == 0;
         double bareSeconds = actionFirst ? 0 : bareTwoSyncAppend(desk.bare);
         const double start = wallSeconds();
+        const double cpuStart = threadCpuSeconds();
         action();
         if (repaints) waitForPaint(*desk.list());
         const double actionSeconds = wallSeconds() - start;
+        actionCpuMs.push_back(1e3 * (threadCpuSeconds() - cpuStart));
         if (actionFirst) bareSeconds = bareTwoSyncAppend(desk.bare);
         state.SetIterationTime(actionSeconds);
         actionMs.push_back(1e3 * actionSeconds);
@@ -128,6 +132,8 @@ void pairWithBareWrite(benchmark::State& state, Desk& desk, Action action, bool 
         ratios.push_back(actionSeconds / bareSeconds);
     }
     reportPairs(state, actionMs, bareMs, ratios);
+    // The program's own processor time, which the disk's sync times do not move.
+    state.counters["action_cpu_ms"] = median(actionCpuMs);
 }
 
 void BM_Add(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -166,8 +167,8 @@ int main(int argc, char** argv) {
     // has read it yet.
     tankora::StatisticsWindow* statisticsWindow = nullptr;
     std::optional<std::vector<tankora::FuelRecord>> entriesRead;
-    mainWindow.view().followEntries([&](const std::vector<tankora::FuelRecord>& entries) {
-        entriesRead = entries;
+    mainWindow.view().followEntries([&](std::vector<tankora::FuelRecord>&& entries) {
+        entriesRead = std::move(entries);
         if (statisticsWindow != nullptr) statisticsWindow->logChanged();
     });
     auto readEntries = [&]() -> tankora::StatisticsEntries {

@@ -1,7 +1,9 @@
 #include "log/log_refresh.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "log/entry_reader.h"
 #include "log/listed_values.h"
@@ -19,22 +21,29 @@ const std::string kUnknownDistance = "\xce\xb4\xd6\xaa";             // 未知
 const std::string kNoEstimate = "\xb2\xbb\xbf\xc9\xbc\xc6\xcb\xe3";  // 不可计算
 const std::string kFuelTypeSuffix = "\xba\xc5";                      // 号
 
-std::string distanceText(double distance) {
-    if (distanceShownAsUnknown(distance)) return kUnknownDistance;
-    return numberToText(distance) + kKilometreUnit;
-}
+using RowTexts = std::array<std::string, kMainListColumns.size()>;
 
-void appendEntryRow(ListControl& list, const FuelRecord& entry) {
-    const int row = list.appendRow();
-    list.setCellText(row, kSerialColumn, numberToText(entry.serial));
-    list.setCellText(row, kDateColumn, dateToText(dateOnly(entry.date)));
-    list.setCellText(row, kOdometerColumn, numberToText(entry.odometer) + kKilometreUnit);
-    list.setCellText(row, kDistanceColumn, distanceText(entry.distance));
-    list.setCellText(row, kLitresColumn, numberToText(entry.litres) + kLitreUnit);
-    list.setCellText(row, kFuelTypeColumn, entry.fuelType + kFuelTypeSuffix);
-    list.setCellText(row, kAmountColumn, numberToText(entry.amount) + kYuanUnit);
-    list.setCellText(row, kFullTankColumn, entry.fullTank ? kFullTankYes : kFullTankNo);
-    list.setCellText(row, kEstimateColumn, kNoEstimate);
+// Each cell keeps its buffer from row to row, so a refresh of many rows allocates next to
+// nothing for its texts.
+void fillEntryRow(RowTexts& cells, const FuelRecord& entry) {
+    for (std::string& cell : cells) cell.clear();
+    appendNumberText(cells[kSerialColumn], entry.serial);
+    appendDateOnlyText(cells[kDateColumn], entry.date);
+    appendNumberText(cells[kOdometerColumn], entry.odometer);
+    cells[kOdometerColumn] += kKilometreUnit;
+    if (distanceShownAsUnknown(entry.distance)) {
+        cells[kDistanceColumn] = kUnknownDistance;
+    } else {
+        appendNumberText(cells[kDistanceColumn], entry.distance);
+        cells[kDistanceColumn] += kKilometreUnit;
+    }
+    appendNumberText(cells[kLitresColumn], entry.litres);
+    cells[kLitresColumn] += kLitreUnit;
+    cells[kFuelTypeColumn].append(entry.fuelType).append(kFuelTypeSuffix);
+    appendNumberText(cells[kAmountColumn], entry.amount);
+    cells[kAmountColumn] += kYuanUnit;
+    cells[kFullTankColumn] = entry.fullTank ? kFullTankYes : kFullTankNo;
+    cells[kEstimateColumn] = kNoEstimate;
 }
 
 }  // namespace
@@ -57,6 +66,8 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
     // Each record under one hold of its lock; its serial is written only when it is not
     // its position already, so a refresh of a log in order writes nothing.
     EntryReader reader(store, n, kListFields, Serials::Renumber);
+    RowTexts heldRow;
+    bool rowHeld = false;
     for (FuelRecord entry; reader.next(entry);) {
         const std::int64_t i = reader.recordNumber();
         const ListedValueWalk::Step step = listed.next(entry);
@@ -71,19 +82,28 @@ void refreshLog(const std::string& databasePath, FuelLogStore& store, MainWindow
             summary.totalLitres += entry.litres;
             summary.totalAmount += entry.amount;
         }
-        if (step.previousEstimate) {
-            list.setCellText(static_cast<int>(i - 2), kEstimateColumn,
-                             numberToText(*step.previousEstimate) + kConsumptionUnit);
+        // The previous entry's row waits for this entry, which may tell its estimate: each
+        // row is then appended whole, never rewritten.
+        if (rowHeld) {
+            if (step.previousEstimate) {
+                std::string& estimate = heldRow[kEstimateColumn];
+                estimate.clear();
+                appendNumberText(estimate, *step.previousEstimate);
+                estimate += kConsumptionUnit;
+            }
+            list.appendFilledRow(heldRow);
         }
-        appendEntryRow(list, entry);
+        fillEntryRow(heldRow, entry);
+        rowHeld = true;
         if (window.entriesFollowed()) entriesRead.push_back(entry);
     }
+    if (rowHeld) list.appendFilledRow(heldRow);
     list.endBatch();
     closeLogDatabase(store, databasePath);
 
     computeSummaryFigures(summary);
     showSummaryFigures(summary, window);
-    window.tellEntriesRead(entriesRead);
+    window.tellEntriesRead(std::move(entriesRead));
 }
 
 }  // namespace tankora

@@ -62,13 +62,24 @@ double clampDate(double dateTime) {
 }
 
 std::string dateToText(double dateTime) {
-    const CalendarFields f = calendarFields(dateTime);
     std::string text;
     text.reserve(32);
-    auto field = [&text](int value, const char* unit) {
-        text += numberToText(static_cast<std::int32_t>(value));
-        text += unit;
-    };
+    appendDateText(text, dateTime);
+    return text;
+}
+
+namespace {
+
+void appendDateField(std::string& text, int value, const char* unit) {
+    appendNumberText(text, static_cast<std::int32_t>(value));
+    text += unit;
+}
+
+}  // namespace
+
+void appendDateText(std::string& text, double dateTime) {
+    const CalendarFields f = calendarFields(dateTime);
+    const auto field = [&text](int value, const char* unit) { appendDateField(text, value, unit); };
     field(f.year, kYear);
     field(f.month, kMonth);
     field(f.day, kDay);
@@ -82,7 +93,14 @@ std::string dateToText(double dateTime) {
     } else if (f.hour != 0) {
         field(f.hour, kHour);
     }
-    return text;
+}
+
+void appendDateOnlyText(std::string& text, double dateTime) {
+    // dateOnly keeps the day these fields name, and its time of day is 00:00.
+    const CalendarFields f = calendarFields(dateTime);
+    appendDateField(text, f.year, kYear);
+    appendDateField(text, f.month, kMonth);
+    appendDateField(text, f.day, kDay);
 }
 
 double daysBetween(double later, double earlier) {

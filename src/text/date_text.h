@@ -14,6 +14,10 @@ inline constexpr double kLastValidDate = 2958465.0;   // 9999-12-31
 double clampDate(double dateTime);
 // "2005年3月7日", then the time of day as far as it is not zero ("12时", "13时5分9秒").
 std::string dateToText(double dateTime);
+// The same text, appended to `out`.
+void appendDateText(std::string& out, double dateTime);
+// The text of dateOnly(dateTime), appended to `out`: "2005年3月7日".
+void appendDateOnlyText(std::string& out, double dateTime);
 
 // later minus earlier in days, on the linear day scale (negative date-times mirrored).
 double daysBetween(double later, double earlier);

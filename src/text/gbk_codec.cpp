@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,33 @@ struct Unconvertible {
     std::size_t skipped;
 };
 
+// The converter from `from` to `to` in its initial state, opened once in each thread:
+// opening one looks up and loads the tables, which a text of a few bytes (a cell the
+// list paints) would pay every time. (iconv_t)-1 where the system has none.
+iconv_t threadConverter(const char* to, const char* from) {
+    struct Opened {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    struct Converters {
+        std::vector<Opened> opened;
+        ~Converters() {
+            for (const Opened& o : opened)
+                if (o.cd != reinterpret_cast<iconv_t>(-1)) iconv_close(o.cd);
+        }
+    };
+    thread_local Converters converters;
+    for (const Opened& o : converters.opened) {
+        if (std::strcmp(o.to, to) != 0 || std::strcmp(o.from, from) != 0) continue;
+        if (o.cd != reinterpret_cast<iconv_t>(-1)) iconv(o.cd, nullptr, nullptr, nullptr, nullptr);
+        return o.cd;
+    }
+    const iconv_t cd = iconv_open(to, from);
+    converters.opened.push_back({to, from, cd});
+    return cd;
+}
+
 // Converts with iconv; each sequence it refuses is handed to `onError`, which says
 // what stands in its place. Without the converter every non-ASCII byte is refused.
 template <typename OnError>
@@ -57,7 +85,7 @@ std::string convert(std::string_view in, const char* to, const char* from, OnErr
     std::string out;
     out.resize(in.size() * 3 + 16);
     std::size_t written = 0;
-    iconv_t cd = iconv_open(to, from);
+    const iconv_t cd = threadConverter(to, from);
     const bool haveConverter = cd != reinterpret_cast<iconv_t>(-1);
     std::size_t pos = 0;
     while (pos < in.size()) {
@@ -88,7 +116,6 @@ std::string convert(std::string_view in, const char* to, const char* from, OnErr
         pos += step.skipped;
         if (haveConverter) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    if (haveConverter) iconv_close(cd);
     out.resize(written);
     return out;
 }

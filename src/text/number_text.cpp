@@ -14,15 +14,21 @@ namespace {
 constexpr int kShownDigits = 13;
 constexpr int kExactDigits = 17;
 
-std::string nonFiniteText(double value) {
+void appendNonFiniteText(std::string& out, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t quietBit = std::uint64_t{1} << 51;
-    std::string text = negative ? "-" : "";
-    if (fraction == 0) return text + "1.#INF";
-    if (negative && fraction == quietBit) return "-1.#IND";  // what 0/0 produces
-    return text + ((fraction & quietBit) != 0 ? "1.#QNAN" : "1.#SNAN");
+    if (negative && fraction == quietBit) {
+        out += "-1.#IND";  // what 0/0 produces
+        return;
+    }
+    if (negative) out += '-';
+    if (fraction == 0) {
+        out += "1.#INF";
+        return;
+    }
+    out += (fraction & quietBit) != 0 ? "1.#QNAN" : "1.#SNAN";
 }
 
 // Appends the decimal digits of a non-negative exponent, at least `width` of them.
@@ -48,22 +54,81 @@ double roundHalfUp(double z) {
     return i;
 }
 
+// A value within a hundredth of a 13th-digit unit of a decimal of at most 13 digits and 4
+// places (a price, litres, an amount, a reading, or the difference of two) is written as
+// that decimal: its 17 digits lie as close to the decimal, so rounding them to 13 lands on
+// it. Appends it and says so, or appends nothing when the value is no such decimal.
+bool appendShortDecimal(std::string& out, bool negative, double magnitude) {
+    constexpr double kLimit = 1e13;  // 13 digits
+    constexpr int kMostPlaces = 4;   // 0.0001 is the smallest written without an exponent
+    if (!(magnitude < kLimit) || magnitude < 1e-4) return false;
+    double scale = 1;
+    for (int places = 0; places <= kMostPlaces; ++places, scale *= 10) {
+        const double scaled = magnitude * scale;
+        const double nearest = std::nearbyint(scaled);
+        if (nearest >= kLimit) return false;
+        if (nearest < 1) continue;
+        int length = 1;
+        while (length < kShownDigits && nearest >= powerOfTen(length)) ++length;
+        if (std::fabs(scaled - nearest) * powerOfTen(kShownDigits - length) > 0.01) continue;
+        auto decimal = static_cast<std::int64_t>(nearest);
+        int shownPlaces = places;
+        for (; shownPlaces > 0 && decimal % 10 == 0; --shownPlaces) decimal /= 10;
+        char digits[16];
+        const char* first = digits;
+        const char* end = std::to_chars(digits, digits + sizeof digits, decimal).ptr;
+        const auto count = static_cast<int>(end - first);
+        if (negative) out += '-';
+        if (shownPlaces == 0) {
+            out.append(first, end);
+        } else if (count > shownPlaces) {
+            out.append(first, end - shownPlaces).append(1, '.').append(end - shownPlaces, end);
+        } else {
+            out.append("0.").append(static_cast<std::size_t>(shownPlaces - count), '0').append(first, end);
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string numberToText(std::int32_t value) {
-    char digits[16];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    std::string text;
+    appendNumberText(text, value);
+    return text;
 }
 
 std::string numberToText(double value) {
-    if (value == 0) return "0";
-    if (!std::isfinite(value)) return nonFiniteText(value);
+    std::string text;
+    text.reserve(24);
+    appendNumberText(text, value);
+    return text;
+}
+
+void appendNumberText(std::string& out, std::int32_t value) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void appendNumberText(std::string& out, double value) {
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    if (!std::isfinite(value)) {
+        appendNonFiniteText(out, value);
+        return;
+    }
+
+    const double magnitude = std::fabs(value);
+    if (appendShortDecimal(out, value < 0, magnitude)) return;
 
     // "d.dddddddddddddddde[+-]xx": the 17 correctly rounded significant digits.
     char exact[32];
-    const char* exactEnd = std::to_chars(exact, exact + sizeof exact, std::fabs(value),
-                                         std::chars_format::scientific, kExactDigits - 1)
-                               .ptr;
+    const char* exactEnd =
+        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, kExactDigits - 1)
+            .ptr;
     char digits[kExactDigits];
     digits[0] = exact[0];
     std::memcpy(digits + 1, exact + 2, kExactDigits - 1);
@@ -85,8 +150,7 @@ std::string numberToText(double value) {
     int shown = kShownDigits;
     while (shown > 1 && digits[shown - 1] == '0') --shown;
 
-    std::string text;
-    text.reserve(24);
+    std::string& text = out;
     if (value < 0) text += '-';
     if (exponent < -4 || exponent >= kShownDigits) {
         text += digits[0];
@@ -109,7 +173,6 @@ std::string numberToText(double value) {
         text.append(static_cast<std::size_t>(-exponent - 1), '0');
         text.append(digits, static_cast<std::size_t>(shown));
     }
-    return text;
 }
 
 std::string roundTripText(double value) {

@@ -12,6 +12,9 @@ std::string numberToText(std::int32_t value);
 // 13 significant digits from the correctly rounded 17, three-digit exponents
 // ("1e+020"), "1.#INF", "-1.#IND" and the other non-finite texts.
 std::string numberToText(double value);
+// The same texts, appended to `out`: a caller building many texts keeps one buffer.
+void appendNumberText(std::string& out, std::int32_t value);
+void appendNumberText(std::string& out, double value);
 
 // The shortest text that reads back (textToNumber) to the same double: "12.5", "0.1",
 // "1e+22"; "inf", "-inf", "nan" and "-nan" for the values without digits.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,14 @@ public:
     virtual ~ListControl() = default;
     virtual void deleteAllRows() = 0;
     virtual int appendRow() = 0;  // an empty row at the end; returns its row number
+    // A row at the end holding these texts from column 0 on, as appendRow and then
+    // setCellText column by column; texts past the last column are ignored.
+    virtual int appendFilledRow(std::span<const std::string> texts) {
+        const int row = appendRow();
+        for (std::size_t column = 0; column < texts.size(); ++column)
+            setCellText(row, static_cast<int>(column), texts[column]);
+        return row;
+    }
     virtual void setCellText(int row, int column, const std::string& text) = 0;  // out of range: ignored
     virtual std::string cellText(int row, int column) const = 0;  // out of range (row -1): empty text
     virtual int rowCount() const = 0;
@@ -119,12 +128,13 @@ public:
     virtual void destroy() = 0;  // runs the destruction event, then ends the message loop
 
     // A window that follows the log (the statistics) is handed the entries each refresh of
-    // the list has just read, in stored order, so that it need not read the log again.
-    using EntriesFollower = std::function<void(const std::vector<FuelRecord>& entries)>;
+    // the list has just read, in stored order, so that it need not read the log again. They
+    // are handed over, not copied: the follower may keep them.
+    using EntriesFollower = std::function<void(std::vector<FuelRecord>&& entries)>;
     void followEntries(EntriesFollower follower) { follower_ = std::move(follower); }
     bool entriesFollowed() const { return static_cast<bool>(follower_); }
-    void tellEntriesRead(const std::vector<FuelRecord>& entries) const {
-        if (follower_) follower_(entries);
+    void tellEntriesRead(std::vector<FuelRecord>&& entries) const {
+        if (follower_) follower_(std::move(entries));
     }
 
 private:

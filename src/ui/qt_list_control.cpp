@@ -47,6 +47,12 @@ void appendLength(std::string& packed, std::size_t length) {
     packed += static_cast<char>(length);
 }
 
+std::size_t lengthBytes(std::size_t length) {
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7) ++bytes;
+    return bytes;
+}
+
 constexpr int kLeftAligned = Qt::AlignLeft | Qt::AlignVCenter;
 // A row holding a text longer than this (a hostile log) sets no room for the others.
 constexpr std::size_t kMaxRowBytesHint = 256;
@@ -134,6 +140,26 @@ int ListRows::appendRow() {
     // Room for a row as long as the longest so far: its cells then fill it in place,
     // one allocation per row instead of one per cell.
     added.reserve(rowBytesHint_);
+    if (batchDepth_ == 0) endInsertRows();
+    return row;
+}
+
+int ListRows::appendRow(std::span<const std::string> texts) {
+    if (rows_.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) return -1;
+    const std::size_t columns = titles_.size();
+    const std::span<const std::string> shown = texts.first(std::min(texts.size(), columns));
+    std::size_t size = columns - shown.size();  // the empty cells' lengths
+    for (const std::string& text : shown) size += lengthBytes(text.size()) + text.size();
+    const int row = rowCount();
+    if (batchDepth_ == 0) beginInsertRows(QModelIndex(), row, row);
+    std::string& added = rows_.emplace_back();
+    added.reserve(size);
+    for (const std::string& text : shown) {
+        appendLength(added, text.size());
+        added += text;
+    }
+    added.append(columns - shown.size(), '\0');
+    if (size <= kMaxRowBytesHint) rowBytesHint_ = std::max(rowBytesHint_, size);
     if (batchDepth_ == 0) endInsertRows();
     return row;
 }
@@ -280,6 +306,10 @@ void QtListControl::deleteAllRows() {
 }
 
 int QtListControl::appendRow() { return table_->rows().appendRow(); }
+
+int QtListControl::appendFilledRow(std::span<const std::string> texts) {
+    return table_->rows().appendRow(texts);
+}
 
 void QtListControl::setCellText(int row, int column, const std::string& text) {
     table_->rows().setText(row, column, text);

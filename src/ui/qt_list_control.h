@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     std::string_view text(int row, int column) const;
     void setText(int row, int column, std::string_view text);
     int appendRow();  // an empty row at the end; its number, or -1 when no more fit
+    // A row at the end holding these texts from column 0 on (the others empty, those past
+    // the last column ignored), packed at once; its number, or -1 when no more fit.
+    int appendRow(std::span<const std::string> texts);
     // Room for that many rows, up to a bound.
     void reserveRows(std::int32_t count);
     void removeAll();
@@ -94,6 +98,7 @@ public:
     explicit QtListControl(ListTable* table) : table_(table) {}
     void deleteAllRows() override;
     int appendRow() override;
+    int appendFilledRow(std::span<const std::string> texts) override;
     void setCellText(int row, int column, const std::string& text) override;
     std::string cellText(int row, int column) const override;
     int rowCount() const override;

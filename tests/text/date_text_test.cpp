@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/date_text.h"
 #include "text/number_text.h"
@@ -184,6 +185,27 @@ TEST(DateToText, HalfSecondRounding) {
     // Before day zero the day grows away from zero.
     EXPECT_EQ(dateToText(-5 - 86399.6 / 86400), expectedDateText(-6, 0));
     EXPECT_EQ(dateOnly(-5 - 86399.6 / 86400), -6.0);
+}
+
+TEST(DateOnly, TextOfTheDayAppended) {
+    // The list's date column: the text of the date without its time, after what the buffer holds.
+    std::mt19937_64 random(307);
+    std::vector<double> dateTimes = {
+        0.0,   -0.25,     -1.25,    38418 + 86399.6 / 86400, -5 - 86399.6 / 86400, std::nan(""), kInf,
+        -kInf, -657434.9, 2958465.9};
+    for (int i = 0; i < 20000; ++i) {
+        const long long day = -657434 + static_cast<long long>(random() % (2958465 + 657434));
+        const double fraction = static_cast<double>(random() % 86400) / 86400.0;
+        dateTimes.push_back(day >= 0 ? day + fraction : day - fraction);
+    }
+    for (double dateTime : dateTimes) {
+        std::string out = "x";
+        appendDateOnlyText(out, dateTime);
+        ASSERT_EQ(out, "x" + dateToText(dateOnly(dateTime))) << dateTime;
+        out.clear();
+        appendDateText(out, dateTime);
+        ASSERT_EQ(out, dateToText(dateTime)) << dateTime;
+    }
 }
 
 TEST(DateOnly, Examples) {

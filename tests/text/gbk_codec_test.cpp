@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "text/gbk_codec.h"
 
@@ -38,6 +39,37 @@ TEST(GbkCodec, BrokenGbkBecomesReplacementCharacters) {
     EXPECT_EQ(gbkToUtf8("\x81\x20x"), kReplacement + " x"s);  // no valid second byte: go on after the lead
     EXPECT_EQ(gbkToUtf8("\xff\xbc\xd3"), kReplacement + "\xe5\x8a\xa0"s);
     EXPECT_EQ(gbkToUtf8("a\0b"s), "a\0b"s);
+}
+
+TEST(GbkCodec, EachTextConvertsAsIfItWereTheFirst) {
+    // One converter serves every text of a thread: a text cut off inside a character,
+    // or one the converter refused, must leave nothing behind for the next one.
+    using namespace std::string_literals;
+    const struct {
+        std::string gbk;
+        std::string utf8;
+    } cases[] = {
+        {"ab\xbc"s, "ab"s + kReplacement},
+        {"\xd3"s, kReplacement},
+        {"\xc3\xeb"s, "\xe7\xa7\x92"s},  // 秒
+        {"\x81\x20x"s, kReplacement + " x"s},
+        {"\xc9\xfd"s, "\xe5\x8d\x87"s},  // 升
+        {"7"s, "7"s},
+    };
+    const auto convertAll = [&] {
+        for (int round = 0; round < 200; ++round)
+            for (const auto& c : cases)
+                if (gbkToUtf8(c.gbk) != c.utf8 || utf8ToGbk(c.utf8.substr(0, 1)).empty()) return false;
+        return true;
+    };
+    // And each thread has its own.
+    bool otherThread = false;
+    std::thread worker([&] { otherThread = convertAll(); });
+    const bool thisThread = convertAll();
+    worker.join();
+    EXPECT_TRUE(thisThread);
+    EXPECT_TRUE(otherThread);
+    for (const auto& c : cases) EXPECT_EQ(gbkToUtf8(c.gbk), c.utf8);
 }
 
 TEST(GbkCodec, WhatGbkCannotHoldBecomesQuestionMarks) {

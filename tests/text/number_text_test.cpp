@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/number_text.h"
 #include "text/text_number.h"
@@ -133,6 +134,80 @@ TEST(NumberToText, RandomDoublesOfAllMagnitudes) {
         // Where the 17-digit step rounds differently only the value check above applies.
         if (expected == correctlyRoundedTo13(x)) {
             ASSERT_EQ(text, libraryText(x));
+        }
+    }
+}
+
+TEST(NumberToText, AppendedAfterWhatTheBufferHolds) {
+    // A buffer reused from text to text: the number goes after what it holds, sign and all.
+    const double reals[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -12.5,
+                            1e-5,
+                            -1e100,
+                            123456789012345.0,
+                            0.1 + 0.2,
+                            std::numeric_limits<double>::infinity(),
+                            fromBits(0xFFF8000000000000),
+                            fromBits(0x7FF0000000000001)};
+    const std::int32_t integers[] = {0, -15, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()};
+    for (const std::string& held : {std::string(), std::string("\xb9\xab\xc0\xef"), std::string(40, '7')}) {
+        for (double value : reals) {
+            std::string out = held;
+            appendNumberText(out, value);
+            EXPECT_EQ(out, held + numberToText(value)) << value;
+        }
+        for (std::int32_t value : integers) {
+            std::string out = held;
+            appendNumberText(out, value);
+            EXPECT_EQ(out, held + numberToText(value)) << value;
+        }
+    }
+}
+
+TEST(NumberToText, ShortDecimalsOfEveryScaleFollowTheDigitRule) {
+    // What a log holds: prices, litres, amounts and readings with a few decimals, whole
+    // numbers up to and past 13 digits, and the smallest values, subnormal ones included.
+    std::mt19937_64 random(7270);
+    std::vector<double> values = {5e-324,
+                                  4.9406564584124654e-324,
+                                  2.2250738585072014e-308,
+                                  2.2250738585072009e-308,
+                                  1e-5,
+                                  0.3,
+                                  0.1 + 0.2,
+                                  9999999999999.0,
+                                  99999999999995.0,
+                                  1e13,
+                                  1234567890123.5,
+                                  1e22,
+                                  1.7976931348623157e308};
+    for (int i = 0; i < 200000; ++i) {
+        const double whole = static_cast<double>(random() % 10000000000000ULL >> (random() % 40));
+        const int places = static_cast<int>(random() % 8);
+        const double decimal = whole / std::pow(10.0, places) * (i % 5 == 0 ? -1 : 1);
+        values.push_back(decimal);
+        // Sums and differences of such values (a distance is one reading less another) and
+        // values a fraction of a 13th-digit unit beside one, up to where that digit turns.
+        values.push_back(decimal + static_cast<double>(random() % 100000) / 100);
+        values.push_back(decimal - std::trunc(decimal / 3));
+        if (decimal != 0) {
+            const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(decimal))) - 12);
+            for (double part : {0.004, 0.009, 0.011, 0.3, 0.49, 0.5, 0.51})
+                values.push_back(decimal + (i % 2 == 0 ? part : -part) * unit);
+        }
+        values.push_back(std::ldexp(1.0 + static_cast<double>(random() % 1000) / 8,
+                                    -1030 + static_cast<int>(random() % 60)));
+    }
+    for (double x : values) {
+        if (x == 0) continue;  // "0" for both zeros, where the library writes "-0"
+        const std::string text = numberToText(x);
+        const double expected = expectedShownValue(x);
+        ASSERT_EQ(textToNumber(text), expected) << text;
+        if (expected == correctlyRoundedTo13(x)) {
+            ASSERT_EQ(text, libraryText(x)) << x;
         }
     }
 }

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "text/value_text.h"
 #include "ui/gbk_qt.h"
@@ -332,6 +334,37 @@ TEST_F(ListControlTest, CellsOfARowKeepTheirTextsWhateverTheirLengths) {
     const int next = list.appendRow();
     EXPECT_EQ(list.cellText(next, 0), "");
     EXPECT_EQ(list.cellText(next, 2), "");
+}
+
+TEST_F(ListControlTest, FilledRowReadsAsTheSameRowFilledCellByCell) {
+    // Lengths that take one, two and three bytes before a cell, zero and GBK bytes; rows
+    // with fewer texts than columns, as many, and more.
+    const std::string longest(16384, '\xb0');
+    const std::vector<std::vector<std::string>> rows = {
+        {},
+        {"1"},
+        {std::string("a\0b", 3), "", "\xca\xc7"},
+        {std::string(127, 'x'), std::string(128, '\x80'), longest},
+        {"1", "2", "3", "past the last column"},
+    };
+    QSignalSpy inserted(table.model(), &QAbstractItemModel::rowsInserted);
+    for (const std::vector<std::string>& texts : rows) {
+        const int filled = list.appendFilledRow(texts);
+        const int byCells = list.appendRow();
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            list.setCellText(byCells, static_cast<int>(c), texts[c]);
+        for (int c = 0; c < list.columnCount(); ++c) {
+            const std::string expected = c < static_cast<int>(texts.size()) ? texts[c] : std::string();
+            EXPECT_EQ(list.cellText(filled, c), expected) << texts.size() << "," << c;
+            EXPECT_EQ(list.cellText(filled, c), list.cellText(byCells, c)) << texts.size() << "," << c;
+        }
+        // A filled row takes later rewrites like any other.
+        list.setCellText(filled, 1, "\xb7\xf1");
+        EXPECT_EQ(list.cellText(filled, 1), "\xb7\xf1");
+        EXPECT_EQ(list.cellText(filled, 2), texts.size() > 2 ? texts[2] : std::string());
+    }
+    EXPECT_EQ(inserted.count(), 2 * static_cast<int>(rows.size()));  // told outside a batch
+    EXPECT_EQ(table.model()->data(table.model()->index(4, 2)).toString(), QString::fromUtf8("是"));
 }
 
 TEST_F(ListControlTest, ColumnDraggedWiderByTheUserReportsItsNewWidth) {
