@@ -130,9 +130,13 @@ void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& 
 
 // The plot's size as last laid out; before the first layout, the view's size less the
 // room axes and title take.
-QSizeF plotSize(const QChartView& view) {
+bool laidOut(const QChartView& view) {
     const QRectF area = view.chart()->plotArea();
-    if (area.width() > 20 && area.height() > 20) return area.size();
+    return area.width() > 20 && area.height() > 20;
+}
+
+QSizeF plotSize(const QChartView& view) {
+    if (laidOut(view)) return view.chart()->plotArea().size();
     return QSizeF(std::max(view.width() - kValueAxisRoom, 100), std::max(view.height() - 110, 80));
 }
 
@@ -250,6 +254,7 @@ struct StatisticsWindow::ChartPanel {
     QComboBox* period = nullptr;     // 按月 / 按年, on the bar charts only
     std::vector<ChartPoint> points;  // every point of a chart over time, before thinning
     PeriodBars bars;                 // the bars of a chart per period
+    QSize drawnForView;              // the view's size when the chart was last drawn
     bool byYear() const { return period != nullptr && period->currentIndex() == 1; }
 };
 
@@ -287,15 +292,16 @@ StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
     intervalRows_ = new TextRows(intervalTitles(), intervalsTable_);
     intervalRows_->setTextColumns({0, 1, 5});
     intervalsTable_->setModel(intervalRows_);
-    auto* tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("figuresTabs"));
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("figuresTabs"));
     for (auto [table, name] : {std::pair<QTableView*, QString>{summaryTable_, QStringLiteral("概要")},
                                {yearsTable_, QStringLiteral("按年")},
                                {monthsTable_, QStringLiteral("按月")},
                                {intervalsTable_, toQString(kIntervalsTitle)}}) {
         table->setAccessibleName(name);
-        tabs->addTab(table, name);
+        tabs_->addTab(table, name);
     }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitColumnsOfShownTab(); });
 
     auto* rule = new QLabel(kRuleNote);
     rule->setObjectName(QStringLiteral("ruleNote"));
@@ -306,7 +312,7 @@ StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
 
     auto* figures = new QVBoxLayout;
     figures->addWidget(notice_);
-    figures->addWidget(tabs, 1);
+    figures->addWidget(tabs_, 1);
     figures->addWidget(rule);
     figures->addWidget(average);
     auto* figuresBox = new QWidget;
@@ -385,7 +391,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         panel->period->setToolTip(QStringLiteral("按月或按年显示"));
         panel->period->setAccessibleName(design.title + QStringLiteral("：按月或按年"));
         connect(panel->period, &QComboBox::currentIndexChanged, this,
-                [this, chart] { drawPerPeriod(chart); });
+                [this, chart] { drawChart(chart, false); });
         row->addWidget(panel->period);
     }
     for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg")}) {
@@ -443,7 +449,8 @@ void StatisticsWindow::drawLater() {
     drawPending_ = true;
     QTimer::singleShot(0, this, [this] {
         drawPending_ = false;
-        drawCharts();
+        // The size a window opens at reaches it once more after the charts were drawn for it.
+        if (!chartsDrawnForTheirViews()) drawCharts();
     });
 }
 
@@ -458,18 +465,43 @@ void StatisticsWindow::refresh() {
     statistics_ = computeFuelStatistics(read.entries, fromQDateTime(QDateTime::currentDateTime()));
     notice_->setText(toQString(kDatesOutOfOrderNotice));
     notice_->setVisible(statistics_.datesOutOfOrder);
-    drawCharts();
+    // The figures table's width decides the charts' room: laid out first, the charts are
+    // drawn once for the size they keep.
     fillTables();
+    if (isVisible() && layout() != nullptr) layout()->activate();
+    drawCharts();
 }
 
 void StatisticsWindow::drawCharts() {
-    drawOverTime(StatisticsChart::Consumption);
-    drawOverTime(StatisticsChart::Price);
-    drawPerPeriod(StatisticsChart::AmountPerMonth);
-    drawPerPeriod(StatisticsChart::DistancePerMonth);
+    // Until a chart has been laid out with axes, its plot size is a guess. Its titles and
+    // axes are set for the guess and laid out; the chart is then drawn for the plot that
+    // layout gives.
+    std::vector<StatisticsChart> guessed;
+    for (StatisticsChart chart : kStatisticsCharts) {
+        if (!panel(chart).view->chart()->axes().isEmpty()) continue;
+        drawChart(chart, true);
+        guessed.push_back(chart);
+    }
+    for (StatisticsChart chart : guessed) panel(chart).view->chart()->layout()->activate();
+    for (StatisticsChart chart : kStatisticsCharts) drawChart(chart, false);
 }
 
-void StatisticsWindow::drawOverTime(StatisticsChart which) {
+void StatisticsWindow::drawChart(StatisticsChart chart, bool layoutOnly) {
+    ChartPanel& shown = panel(chart);
+    shown.drawnForView = layoutOnly ? QSize() : shown.view->size();
+    if (chart == StatisticsChart::Consumption || chart == StatisticsChart::Price) {
+        drawOverTime(chart, layoutOnly);
+    } else {
+        drawPerPeriod(chart);
+    }
+}
+
+bool StatisticsWindow::chartsDrawnForTheirViews() const {
+    return std::all_of(panels_.begin(), panels_.end(),
+                       [](const auto& shown) { return shown->drawnForView == shown->view->size(); });
+}
+
+void StatisticsWindow::drawOverTime(StatisticsChart which, bool layoutOnly) {
     const ChartDesign& design = designOf(which);
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
@@ -495,7 +527,6 @@ void StatisticsWindow::drawOverTime(StatisticsChart which) {
     }
     auto* line = new QLineSeries;
     line->setName(consumption ? QStringLiteral("每次满箱") : design.title);
-    line->replace(drawn);
     line->setPointsVisible(pointsVisible(points.size(), plot.width()));
     connect(line, &QLineSeries::hovered, this,
             [this, which, view = shown.view](const QPointF& at, bool inside) {
@@ -521,6 +552,9 @@ void StatisticsWindow::drawOverTime(StatisticsChart which) {
     QCategoryAxis* x = labelledAxis(time.labels, time.first, time.last);
     x->setObjectName(QStringLiteral("timeAxis"));
     showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, false, plot.height(), font()), font());
+    // The points go in last and only for the plot drawn: every change to a line with
+    // points makes the chart outline it again for the mouse.
+    if (!layoutOnly) line->replace(drawn);
 }
 
 void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
@@ -609,11 +643,26 @@ void StatisticsWindow::fillTables() {
         };
     };
     yearRows_->setRows(statistics_.years.size(), rowsOf(statistics_.years, periodTexts));
-    yearsTable_->resizeColumnsToContents();
     monthRows_->setRows(statistics_.months.size(), rowsOf(statistics_.months, periodTexts));
-    monthsTable_->resizeColumnsToContents();
     intervalRows_->setRows(statistics_.intervals.size(), rowsOf(statistics_.intervals, intervalTexts));
-    intervalsTable_->resizeColumnsToContents();
+    for (QTableView* table : {yearsTable_, monthsTable_, intervalsTable_}) fitColumns(*table);
+}
+
+void StatisticsWindow::fitColumns(QTableView& table) {
+    // Measuring a column lays out the text of its first rows: a table behind another tab
+    // is measured when its tab is first shown.
+    if (tabs_->currentWidget() == &table) {
+        table.resizeColumnsToContents();
+        std::erase(unfitted_, &table);
+    } else if (std::find(unfitted_.begin(), unfitted_.end(), &table) == unfitted_.end()) {
+        unfitted_.push_back(&table);
+    }
+}
+
+void StatisticsWindow::fitColumnsOfShownTab() {
+    auto* shown = qobject_cast<QTableView*>(tabs_->currentWidget());
+    if (shown != nullptr && std::find(unfitted_.begin(), unfitted_.end(), shown) != unfitted_.end())
+        fitColumns(*shown);
 }
 
 void StatisticsWindow::applyTheme() {
