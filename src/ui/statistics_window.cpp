@@ -107,25 +107,30 @@ QFont fontOfSize(const QFont& base, int pixels, bool bold = false) {
     return font;
 }
 
+void useWindowFonts(QAbstractAxis& axis, const QFont& base) {
+    axis.setLabelsFont(fontOfSize(base, kAxisLabelPixels));
+    axis.setTitleFont(fontOfSize(base, 12));
+}
+
 // The theme sets its own fonts; the window's CJK face goes back on after it.
 void useWindowFonts(QChart& chart, const QFont& base) {
     chart.setTitleFont(fontOfSize(base, 14, true));
     chart.legend()->setFont(fontOfSize(base, 12));
-    for (QAbstractAxis* axis : chart.axes()) {
-        axis->setLabelsFont(fontOfSize(base, kAxisLabelPixels));
-        axis->setTitleFont(fontOfSize(base, 12));
-    }
+    for (QAbstractAxis* axis : chart.axes()) useWindowFonts(*axis, base);
 }
 
 // Every series of the chart on the time or period axis below and the value axis left.
+// The axes take the window's fonts before they join the chart, which then lays out
+// their labels once.
 void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& font) {
+    useWindowFonts(*x, font);
+    useWindowFonts(*y, font);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart.series()) {
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    useWindowFonts(chart, font);
 }
 
 // The plot's size as last laid out; before the first layout, the view's size less the
@@ -492,7 +497,7 @@ void StatisticsWindow::drawChart(StatisticsChart chart, bool layoutOnly) {
     if (chart == StatisticsChart::Consumption || chart == StatisticsChart::Price) {
         drawOverTime(chart, layoutOnly);
     } else {
-        drawPerPeriod(chart);
+        drawPerPeriod(chart, layoutOnly);
     }
 }
 
@@ -557,7 +562,7 @@ void StatisticsWindow::drawOverTime(StatisticsChart which, bool layoutOnly) {
     if (!layoutOnly) line->replace(drawn);
 }
 
-void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
+void StatisticsWindow::drawPerPeriod(StatisticsChart which, bool layoutOnly) {
     const ChartDesign& design = designOf(which);
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
@@ -579,22 +584,25 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     chart.legend()->hide();
     if (bars.periods.empty()) return;
 
-    auto* set = new QBarSet(title);
     double low = 0;
     double high = 0;
     for (double value : bars.values) {
-        *set << value;
         low = std::min(low, value);
         high = std::max(high, value);
     }
-    connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
-        if (!inside) return QToolTip::hideText();
-        QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
-    });
-    auto* series = new QBarSeries;
-    series->setBarWidth(kBarWidth);
-    series->append(set);
-    chart.addSeries(series);
+    // The bars take no room of their own: a layout for a guessed plot goes without them.
+    if (!layoutOnly) {
+        auto* set = new QBarSet(title);
+        for (double value : bars.values) *set << value;
+        connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
+            if (!inside) return QToolTip::hideText();
+            QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
+        });
+        auto* series = new QBarSeries;
+        series->setBarWidth(kBarWidth);
+        series->append(set);
+        chart.addSeries(series);
+    }
     const double last = static_cast<double>(bars.periods.size()) - 0.5;
     QCategoryAxis* x =
         labelledAxis(periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5, last);

@@ -65,7 +65,7 @@ private:
     void drawLater();
     void drawChart(StatisticsChart chart, bool layoutOnly);
     void drawOverTime(StatisticsChart chart, bool layoutOnly = false);
-    void drawPerPeriod(StatisticsChart chart);
+    void drawPerPeriod(StatisticsChart chart, bool layoutOnly = false);
     bool chartsDrawnForTheirViews() const;
     void fillTables();
     void fitColumns(QTableView& table);
