@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "stats/chart_axes.h"
@@ -161,10 +162,12 @@ QCategoryAxis* labelledAxis(const std::vector<AxisLabel>& labels, double first, 
     return axis;
 }
 
-QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZero, double plotHeight,
-                      const QFont& font) {
-    const ValueAxis design = valueAxisFor(low, high, fromZero, plotHeight,
-                                          QFontMetricsF(fontOfSize(font, kAxisLabelPixels)).height());
+ValueAxis valueAxisDesign(double low, double high, bool fromZero, double plotHeight, const QFont& font) {
+    return valueAxisFor(low, high, fromZero, plotHeight,
+                        QFontMetricsF(fontOfSize(font, kAxisLabelPixels)).height());
+}
+
+QValueAxis* valueAxis(const QString& title, const ValueAxis& design) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(design.low, design.high);
@@ -260,6 +263,16 @@ struct StatisticsWindow::ChartPanel {
     std::vector<ChartPoint> points;  // every point of a chart over time, before thinning
     PeriodBars bars;                 // the bars of a chart per period
     QSize drawnForView;              // the view's size when the chart was last drawn
+    // What the axes show: the labels and the value axis's range and ticks.
+    struct Axes {
+        std::vector<AxisLabel> labels;
+        double first = 0.0;
+        double last = 0.0;
+        ValueAxis value;
+        bool operator==(const Axes&) const = default;
+    };
+    // The axes set for a guessed plot, until the chart is drawn for the plot they gave.
+    std::optional<Axes> guessedAxes;
     bool byYear() const { return period != nullptr && period->currentIndex() == 1; }
 };
 
@@ -511,25 +524,38 @@ void StatisticsWindow::drawOverTime(StatisticsChart which, bool layoutOnly) {
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
     const QSizeF plot = plotSize(*shown.view);
-    clearChart(chart);
     const bool consumption = which == StatisticsChart::Consumption;
     shown.points = consumption ? consumptionPoints(statistics_) : pricePoints(statistics_);
     const std::vector<ChartPoint>& points = shown.points;
+    ChartPanel::Axes axes;
+    QList<QPointF> drawn;
+    if (!points.empty()) {
+        const TimeAxis time =
+            timeAxisFor(points.front().date, points.back().date, plot.width(), labelMetrics(font()));
+        double low = points.front().y;
+        double high = low;
+        for (const ChartPoint& p :
+             reduceToPixelColumns(points, time.first, time.last, static_cast<int>(plot.width()))) {
+            drawn.append(QPointF(p.x, p.y));
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+        axes = {time.labels, time.first, time.last, valueAxisDesign(low, high, false, plot.height(), font())};
+    }
+    auto* laidOutLine = qobject_cast<QLineSeries*>(chart.series().value(0));
+    if (!layoutOnly && !points.empty() && shown.guessedAxes == axes && laidOutLine != nullptr) {
+        // The layout for the guess already holds what this plot needs: only the points go in.
+        shown.guessedAxes.reset();
+        laidOutLine->setPointsVisible(pointsVisible(points.size(), plot.width()));
+        laidOutLine->replace(drawn);
+        return;
+    }
+    shown.guessedAxes.reset();
+    clearChart(chart);
     chart.setTitle(points.empty() ? design.title + (consumption ? kNoValidInterval : kNoData) : design.title);
     chart.legend()->setVisible(consumption);
     if (points.empty()) return;
 
-    const TimeAxis time =
-        timeAxisFor(points.front().date, points.back().date, plot.width(), labelMetrics(font()));
-    QList<QPointF> drawn;
-    double low = points.front().y;
-    double high = low;
-    for (const ChartPoint& p :
-         reduceToPixelColumns(points, time.first, time.last, static_cast<int>(plot.width()))) {
-        drawn.append(QPointF(p.x, p.y));
-        low = std::min(low, p.y);
-        high = std::max(high, p.y);
-    }
     auto* line = new QLineSeries;
     line->setName(consumption ? QStringLiteral("每次满箱") : design.title);
     line->setPointsVisible(pointsVisible(points.size(), plot.width()));
@@ -554,12 +580,16 @@ void StatisticsWindow::drawOverTime(StatisticsChart which, bool layoutOnly) {
         average->setPen(dashed);
     }
 
-    QCategoryAxis* x = labelledAxis(time.labels, time.first, time.last);
+    QCategoryAxis* x = labelledAxis(axes.labels, axes.first, axes.last);
     x->setObjectName(QStringLiteral("timeAxis"));
-    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, false, plot.height(), font()), font());
+    showOnAxes(chart, x, valueAxis(design.valueAxis, axes.value), font());
     // The points go in last and only for the plot drawn: every change to a line with
     // points makes the chart outline it again for the mouse.
-    if (!layoutOnly) line->replace(drawn);
+    if (layoutOnly) {
+        shown.guessedAxes = axes;
+    } else {
+        line->replace(drawn);
+    }
 }
 
 void StatisticsWindow::drawPerPeriod(StatisticsChart which, bool layoutOnly) {
@@ -567,7 +597,6 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which, bool layoutOnly) {
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
     const QSizeF plot = plotSize(*shown.view);
-    clearChart(chart);
     const bool byYear = shown.byYear();
     // How many months stay visible comes from the view's width, so both bar charts cut alike.
     const int narrower = std::min(panel(StatisticsChart::AmountPerMonth).view->width(),
@@ -580,35 +609,47 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which, bool layoutOnly) {
     // The year view and the months table keep every period; a long month view says it is cut.
     QString title = byYear ? design.yearTitle : design.title;
     if (bars.cut) title += kLatestMonthsOnly.arg(bars.periods.size());
-    chart.setTitle(bars.periods.empty() ? title + kNoData : title);
-    chart.legend()->hide();
-    if (bars.periods.empty()) return;
-
-    double low = 0;
-    double high = 0;
-    for (double value : bars.values) {
-        low = std::min(low, value);
-        high = std::max(high, value);
+    ChartPanel::Axes axes;
+    if (!bars.periods.empty()) {
+        double low = 0;
+        double high = 0;
+        for (double value : bars.values) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        axes = {periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5,
+                static_cast<double>(bars.periods.size()) - 0.5,
+                valueAxisDesign(low, high, true, plot.height(), font())};
+    }
+    const bool keepAxes = !layoutOnly && !bars.periods.empty() && shown.guessedAxes == axes &&
+                          chart.title() == title && chart.series().isEmpty();
+    shown.guessedAxes.reset();
+    if (!keepAxes) {
+        clearChart(chart);
+        chart.setTitle(bars.periods.empty() ? title + kNoData : title);
+        chart.legend()->hide();
+        if (bars.periods.empty()) return;
+        QCategoryAxis* x = labelledAxis(axes.labels, axes.first, axes.last);
+        x->setObjectName(QStringLiteral("periodAxis"));
+        x->setGridLineVisible(false);
+        showOnAxes(chart, x, valueAxis(design.valueAxis, axes.value), font());
     }
     // The bars take no room of their own: a layout for a guessed plot goes without them.
-    if (!layoutOnly) {
-        auto* set = new QBarSet(title);
-        for (double value : bars.values) *set << value;
-        connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
-            if (!inside) return QToolTip::hideText();
-            QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
-        });
-        auto* series = new QBarSeries;
-        series->setBarWidth(kBarWidth);
-        series->append(set);
-        chart.addSeries(series);
+    if (layoutOnly) {
+        shown.guessedAxes = axes;
+        return;
     }
-    const double last = static_cast<double>(bars.periods.size()) - 0.5;
-    QCategoryAxis* x =
-        labelledAxis(periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5, last);
-    x->setObjectName(QStringLiteral("periodAxis"));
-    x->setGridLineVisible(false);
-    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, true, plot.height(), font()), font());
+    auto* set = new QBarSet(title);
+    for (double value : bars.values) *set << value;
+    connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
+        if (!inside) return QToolTip::hideText();
+        QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
+    });
+    auto* series = new QBarSeries;
+    series->setBarWidth(kBarWidth);
+    series->append(set);
+    chart.addSeries(series);
+    for (QAbstractAxis* axis : chart.axes()) series->attachAxis(axis);
 }
 
 QString StatisticsWindow::hoverText(StatisticsChart which, double x) const {
