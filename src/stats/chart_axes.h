@@ -53,6 +53,7 @@ struct ValueAxis {
     double high = 1.0;
     int tickCount = 2;
     int decimals = 0;
+    bool operator==(const ValueAxis&) const = default;
 };
 ValueAxis valueAxisFor(double low, double high, bool fromZero, double plotHeight, double labelHeight);
 // "%.1f": the format the axis writes its labels with, never an exponent.

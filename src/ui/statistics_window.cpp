@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "stats/chart_axes.h"
@@ -107,32 +108,41 @@ QFont fontOfSize(const QFont& base, int pixels, bool bold = false) {
     return font;
 }
 
+void useWindowFonts(QAbstractAxis& axis, const QFont& base) {
+    axis.setLabelsFont(fontOfSize(base, kAxisLabelPixels));
+    axis.setTitleFont(fontOfSize(base, 12));
+}
+
 // The theme sets its own fonts; the window's CJK face goes back on after it.
 void useWindowFonts(QChart& chart, const QFont& base) {
     chart.setTitleFont(fontOfSize(base, 14, true));
     chart.legend()->setFont(fontOfSize(base, 12));
-    for (QAbstractAxis* axis : chart.axes()) {
-        axis->setLabelsFont(fontOfSize(base, kAxisLabelPixels));
-        axis->setTitleFont(fontOfSize(base, 12));
-    }
+    for (QAbstractAxis* axis : chart.axes()) useWindowFonts(*axis, base);
 }
 
 // Every series of the chart on the time or period axis below and the value axis left.
+// The axes take the window's fonts before they join the chart, which then lays out
+// their labels once.
 void showOnAxes(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, const QFont& font) {
+    useWindowFonts(*x, font);
+    useWindowFonts(*y, font);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart.series()) {
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    useWindowFonts(chart, font);
 }
 
 // The plot's size as last laid out; before the first layout, the view's size less the
 // room axes and title take.
-QSizeF plotSize(const QChartView& view) {
+bool laidOut(const QChartView& view) {
     const QRectF area = view.chart()->plotArea();
-    if (area.width() > 20 && area.height() > 20) return area.size();
+    return area.width() > 20 && area.height() > 20;
+}
+
+QSizeF plotSize(const QChartView& view) {
+    if (laidOut(view)) return view.chart()->plotArea().size();
     return QSizeF(std::max(view.width() - kValueAxisRoom, 100), std::max(view.height() - 110, 80));
 }
 
@@ -152,10 +162,12 @@ QCategoryAxis* labelledAxis(const std::vector<AxisLabel>& labels, double first, 
     return axis;
 }
 
-QValueAxis* valueAxis(const QString& title, double low, double high, bool fromZero, double plotHeight,
-                      const QFont& font) {
-    const ValueAxis design = valueAxisFor(low, high, fromZero, plotHeight,
-                                          QFontMetricsF(fontOfSize(font, kAxisLabelPixels)).height());
+ValueAxis valueAxisDesign(double low, double high, bool fromZero, double plotHeight, const QFont& font) {
+    return valueAxisFor(low, high, fromZero, plotHeight,
+                        QFontMetricsF(fontOfSize(font, kAxisLabelPixels)).height());
+}
+
+QValueAxis* valueAxis(const QString& title, const ValueAxis& design) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(design.low, design.high);
@@ -250,6 +262,17 @@ struct StatisticsWindow::ChartPanel {
     QComboBox* period = nullptr;     // 按月 / 按年, on the bar charts only
     std::vector<ChartPoint> points;  // every point of a chart over time, before thinning
     PeriodBars bars;                 // the bars of a chart per period
+    QSize drawnForView;              // the view's size when the chart was last drawn
+    // What the axes show: the labels and the value axis's range and ticks.
+    struct Axes {
+        std::vector<AxisLabel> labels;
+        double first = 0.0;
+        double last = 0.0;
+        ValueAxis value;
+        bool operator==(const Axes&) const = default;
+    };
+    // The axes set for a guessed plot, until the chart is drawn for the plot they gave.
+    std::optional<Axes> guessedAxes;
     bool byYear() const { return period != nullptr && period->currentIndex() == 1; }
 };
 
@@ -287,15 +310,16 @@ StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
     intervalRows_ = new TextRows(intervalTitles(), intervalsTable_);
     intervalRows_->setTextColumns({0, 1, 5});
     intervalsTable_->setModel(intervalRows_);
-    auto* tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("figuresTabs"));
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("figuresTabs"));
     for (auto [table, name] : {std::pair<QTableView*, QString>{summaryTable_, QStringLiteral("概要")},
                                {yearsTable_, QStringLiteral("按年")},
                                {monthsTable_, QStringLiteral("按月")},
                                {intervalsTable_, toQString(kIntervalsTitle)}}) {
         table->setAccessibleName(name);
-        tabs->addTab(table, name);
+        tabs_->addTab(table, name);
     }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitColumnsOfShownTab(); });
 
     auto* rule = new QLabel(kRuleNote);
     rule->setObjectName(QStringLiteral("ruleNote"));
@@ -306,7 +330,7 @@ StatisticsWindow::StatisticsWindow(StatisticsReader read, QWidget* parent)
 
     auto* figures = new QVBoxLayout;
     figures->addWidget(notice_);
-    figures->addWidget(tabs, 1);
+    figures->addWidget(tabs_, 1);
     figures->addWidget(rule);
     figures->addWidget(average);
     auto* figuresBox = new QWidget;
@@ -385,7 +409,7 @@ QWidget* StatisticsWindow::makePanel(StatisticsChart chart) {
         panel->period->setToolTip(QStringLiteral("按月或按年显示"));
         panel->period->setAccessibleName(design.title + QStringLiteral("：按月或按年"));
         connect(panel->period, &QComboBox::currentIndexChanged, this,
-                [this, chart] { drawPerPeriod(chart); });
+                [this, chart] { drawChart(chart, false); });
         row->addWidget(panel->period);
     }
     for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg")}) {
@@ -443,7 +467,8 @@ void StatisticsWindow::drawLater() {
     drawPending_ = true;
     QTimer::singleShot(0, this, [this] {
         drawPending_ = false;
-        drawCharts();
+        // The size a window opens at reaches it once more after the charts were drawn for it.
+        if (!chartsDrawnForTheirViews()) drawCharts();
     });
 }
 
@@ -458,44 +483,81 @@ void StatisticsWindow::refresh() {
     statistics_ = computeFuelStatistics(read.entries, fromQDateTime(QDateTime::currentDateTime()));
     notice_->setText(toQString(kDatesOutOfOrderNotice));
     notice_->setVisible(statistics_.datesOutOfOrder);
-    drawCharts();
+    // The figures table's width decides the charts' room: laid out first, the charts are
+    // drawn once for the size they keep.
     fillTables();
+    if (isVisible() && layout() != nullptr) layout()->activate();
+    drawCharts();
 }
 
 void StatisticsWindow::drawCharts() {
-    drawOverTime(StatisticsChart::Consumption);
-    drawOverTime(StatisticsChart::Price);
-    drawPerPeriod(StatisticsChart::AmountPerMonth);
-    drawPerPeriod(StatisticsChart::DistancePerMonth);
+    // Until a chart has been laid out with axes, its plot size is a guess. Its titles and
+    // axes are set for the guess and laid out; the chart is then drawn for the plot that
+    // layout gives.
+    std::vector<StatisticsChart> guessed;
+    for (StatisticsChart chart : kStatisticsCharts) {
+        if (!panel(chart).view->chart()->axes().isEmpty()) continue;
+        drawChart(chart, true);
+        guessed.push_back(chart);
+    }
+    for (StatisticsChart chart : guessed) panel(chart).view->chart()->layout()->activate();
+    for (StatisticsChart chart : kStatisticsCharts) drawChart(chart, false);
 }
 
-void StatisticsWindow::drawOverTime(StatisticsChart which) {
+void StatisticsWindow::drawChart(StatisticsChart chart, bool layoutOnly) {
+    ChartPanel& shown = panel(chart);
+    shown.drawnForView = layoutOnly ? QSize() : shown.view->size();
+    if (chart == StatisticsChart::Consumption || chart == StatisticsChart::Price) {
+        drawOverTime(chart, layoutOnly);
+    } else {
+        drawPerPeriod(chart, layoutOnly);
+    }
+}
+
+bool StatisticsWindow::chartsDrawnForTheirViews() const {
+    return std::all_of(panels_.begin(), panels_.end(),
+                       [](const auto& shown) { return shown->drawnForView == shown->view->size(); });
+}
+
+void StatisticsWindow::drawOverTime(StatisticsChart which, bool layoutOnly) {
     const ChartDesign& design = designOf(which);
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
     const QSizeF plot = plotSize(*shown.view);
-    clearChart(chart);
     const bool consumption = which == StatisticsChart::Consumption;
     shown.points = consumption ? consumptionPoints(statistics_) : pricePoints(statistics_);
     const std::vector<ChartPoint>& points = shown.points;
+    ChartPanel::Axes axes;
+    QList<QPointF> drawn;
+    if (!points.empty()) {
+        const TimeAxis time =
+            timeAxisFor(points.front().date, points.back().date, plot.width(), labelMetrics(font()));
+        double low = points.front().y;
+        double high = low;
+        for (const ChartPoint& p :
+             reduceToPixelColumns(points, time.first, time.last, static_cast<int>(plot.width()))) {
+            drawn.append(QPointF(p.x, p.y));
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+        axes = {time.labels, time.first, time.last, valueAxisDesign(low, high, false, plot.height(), font())};
+    }
+    auto* laidOutLine = qobject_cast<QLineSeries*>(chart.series().value(0));
+    if (!layoutOnly && !points.empty() && shown.guessedAxes == axes && laidOutLine != nullptr) {
+        // The layout for the guess already holds what this plot needs: only the points go in.
+        shown.guessedAxes.reset();
+        laidOutLine->setPointsVisible(pointsVisible(points.size(), plot.width()));
+        laidOutLine->replace(drawn);
+        return;
+    }
+    shown.guessedAxes.reset();
+    clearChart(chart);
     chart.setTitle(points.empty() ? design.title + (consumption ? kNoValidInterval : kNoData) : design.title);
     chart.legend()->setVisible(consumption);
     if (points.empty()) return;
 
-    const TimeAxis time =
-        timeAxisFor(points.front().date, points.back().date, plot.width(), labelMetrics(font()));
-    QList<QPointF> drawn;
-    double low = points.front().y;
-    double high = low;
-    for (const ChartPoint& p :
-         reduceToPixelColumns(points, time.first, time.last, static_cast<int>(plot.width()))) {
-        drawn.append(QPointF(p.x, p.y));
-        low = std::min(low, p.y);
-        high = std::max(high, p.y);
-    }
     auto* line = new QLineSeries;
     line->setName(consumption ? QStringLiteral("每次满箱") : design.title);
-    line->replace(drawn);
     line->setPointsVisible(pointsVisible(points.size(), plot.width()));
     connect(line, &QLineSeries::hovered, this,
             [this, which, view = shown.view](const QPointF& at, bool inside) {
@@ -518,17 +580,23 @@ void StatisticsWindow::drawOverTime(StatisticsChart which) {
         average->setPen(dashed);
     }
 
-    QCategoryAxis* x = labelledAxis(time.labels, time.first, time.last);
+    QCategoryAxis* x = labelledAxis(axes.labels, axes.first, axes.last);
     x->setObjectName(QStringLiteral("timeAxis"));
-    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, false, plot.height(), font()), font());
+    showOnAxes(chart, x, valueAxis(design.valueAxis, axes.value), font());
+    // The points go in last and only for the plot drawn: every change to a line with
+    // points makes the chart outline it again for the mouse.
+    if (layoutOnly) {
+        shown.guessedAxes = axes;
+    } else {
+        line->replace(drawn);
+    }
 }
 
-void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
+void StatisticsWindow::drawPerPeriod(StatisticsChart which, bool layoutOnly) {
     const ChartDesign& design = designOf(which);
     ChartPanel& shown = panel(which);
     QChart& chart = *shown.view->chart();
     const QSizeF plot = plotSize(*shown.view);
-    clearChart(chart);
     const bool byYear = shown.byYear();
     // How many months stay visible comes from the view's width, so both bar charts cut alike.
     const int narrower = std::min(panel(StatisticsChart::AmountPerMonth).view->width(),
@@ -541,18 +609,38 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     // The year view and the months table keep every period; a long month view says it is cut.
     QString title = byYear ? design.yearTitle : design.title;
     if (bars.cut) title += kLatestMonthsOnly.arg(bars.periods.size());
-    chart.setTitle(bars.periods.empty() ? title + kNoData : title);
-    chart.legend()->hide();
-    if (bars.periods.empty()) return;
-
-    auto* set = new QBarSet(title);
-    double low = 0;
-    double high = 0;
-    for (double value : bars.values) {
-        *set << value;
-        low = std::min(low, value);
-        high = std::max(high, value);
+    ChartPanel::Axes axes;
+    if (!bars.periods.empty()) {
+        double low = 0;
+        double high = 0;
+        for (double value : bars.values) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        axes = {periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5,
+                static_cast<double>(bars.periods.size()) - 0.5,
+                valueAxisDesign(low, high, true, plot.height(), font())};
     }
+    const bool keepAxes = !layoutOnly && !bars.periods.empty() && shown.guessedAxes == axes &&
+                          chart.title() == title && chart.series().isEmpty();
+    shown.guessedAxes.reset();
+    if (!keepAxes) {
+        clearChart(chart);
+        chart.setTitle(bars.periods.empty() ? title + kNoData : title);
+        chart.legend()->hide();
+        if (bars.periods.empty()) return;
+        QCategoryAxis* x = labelledAxis(axes.labels, axes.first, axes.last);
+        x->setObjectName(QStringLiteral("periodAxis"));
+        x->setGridLineVisible(false);
+        showOnAxes(chart, x, valueAxis(design.valueAxis, axes.value), font());
+    }
+    // The bars take no room of their own: a layout for a guessed plot goes without them.
+    if (layoutOnly) {
+        shown.guessedAxes = axes;
+        return;
+    }
+    auto* set = new QBarSet(title);
+    for (double value : bars.values) *set << value;
     connect(set, &QBarSet::hovered, this, [this, which, view = shown.view](bool inside, int index) {
         if (!inside) return QToolTip::hideText();
         QToolTip::showText(QCursor::pos(), hoverText(which, index), view);
@@ -561,12 +649,7 @@ void StatisticsWindow::drawPerPeriod(StatisticsChart which) {
     series->setBarWidth(kBarWidth);
     series->append(set);
     chart.addSeries(series);
-    const double last = static_cast<double>(bars.periods.size()) - 0.5;
-    QCategoryAxis* x =
-        labelledAxis(periodAxisLabels(bars.periods, plot.width(), labelMetrics(font())), -0.5, last);
-    x->setObjectName(QStringLiteral("periodAxis"));
-    x->setGridLineVisible(false);
-    showOnAxes(chart, x, valueAxis(design.valueAxis, low, high, true, plot.height(), font()), font());
+    for (QAbstractAxis* axis : chart.axes()) series->attachAxis(axis);
 }
 
 QString StatisticsWindow::hoverText(StatisticsChart which, double x) const {
@@ -609,11 +692,26 @@ void StatisticsWindow::fillTables() {
         };
     };
     yearRows_->setRows(statistics_.years.size(), rowsOf(statistics_.years, periodTexts));
-    yearsTable_->resizeColumnsToContents();
     monthRows_->setRows(statistics_.months.size(), rowsOf(statistics_.months, periodTexts));
-    monthsTable_->resizeColumnsToContents();
     intervalRows_->setRows(statistics_.intervals.size(), rowsOf(statistics_.intervals, intervalTexts));
-    intervalsTable_->resizeColumnsToContents();
+    for (QTableView* table : {yearsTable_, monthsTable_, intervalsTable_}) fitColumns(*table);
+}
+
+void StatisticsWindow::fitColumns(QTableView& table) {
+    // Measuring a column lays out the text of its first rows: a table behind another tab
+    // is measured when its tab is first shown.
+    if (tabs_->currentWidget() == &table) {
+        table.resizeColumnsToContents();
+        std::erase(unfitted_, &table);
+    } else if (std::find(unfitted_.begin(), unfitted_.end(), &table) == unfitted_.end()) {
+        unfitted_.push_back(&table);
+    }
+}
+
+void StatisticsWindow::fitColumnsOfShownTab() {
+    auto* shown = qobject_cast<QTableView*>(tabs_->currentWidget());
+    if (shown != nullptr && std::find(unfitted_.begin(), unfitted_.end(), shown) != unfitted_.end())
+        fitColumns(*shown);
 }
 
 void StatisticsWindow::applyTheme() {

@@ -15,6 +15,7 @@
 
 class QChartView;
 class QLabel;
+class QTabWidget;
 class QTableView;
 class QTableWidget;
 
@@ -62,9 +63,13 @@ private:
     QWidget* makePanel(StatisticsChart chart);
     void drawCharts();
     void drawLater();
-    void drawOverTime(StatisticsChart chart);
-    void drawPerPeriod(StatisticsChart chart);
+    void drawChart(StatisticsChart chart, bool layoutOnly);
+    void drawOverTime(StatisticsChart chart, bool layoutOnly = false);
+    void drawPerPeriod(StatisticsChart chart, bool layoutOnly = false);
+    bool chartsDrawnForTheirViews() const;
     void fillTables();
+    void fitColumns(QTableView& table);
+    void fitColumnsOfShownTab();
     void applyTheme();
     void askAndSave(StatisticsChart chart, const QString& suffix);
     ChartPanel& panel(StatisticsChart chart);
@@ -83,6 +88,8 @@ private:
     TextRows* yearRows_ = nullptr;
     TextRows* monthRows_ = nullptr;
     TextRows* intervalRows_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::vector<QTableView*> unfitted_;  // tables whose columns wait for their tab to show
     std::array<std::unique_ptr<ChartPanel>, 4> panels_;
     QString saveFolder_;
 };

@@ -11,13 +11,16 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -260,6 +263,77 @@ TEST_F(StatisticsWindowTest, LongLinesAreThinnedToTwoPointsPerPixelColumnWithThe
               QStringLiteral("2010-01-03：7.19 元/升"));  // 151 yuan / 21 L
     EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 0).contains(QStringLiteral("元")));
     EXPECT_TRUE(window->hoverText(StatisticsChart::AmountPerMonth, 1e6).isEmpty());
+}
+
+// What each chart shows that depends on its plot's size: the points kept, the time or
+// period labels, the value axis's range and ticks.
+QStringList plotDependentParts(QWidget& window) {
+    QStringList parts;
+    for (const char* name : {"consumptionChart", "priceChart", "amountChart", "distanceChart"}) {
+        QChart& chart = chartNamed(window, name);
+        auto* values = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).at(0));
+        auto* line = qobject_cast<QLineSeries*>(chart.series().at(0));
+        parts << QStringLiteral("%1: %2 points; %3; %4..%5 in %6 ticks")
+                     .arg(QString::fromUtf8(name))
+                     .arg(line != nullptr ? line->count() : -1)
+                     .arg(axisLabels(chart).join(QLatin1Char(',')))
+                     .arg(values->min())
+                     .arg(values->max())
+                     .arg(values->tickCount());
+    }
+    return parts;
+}
+
+TEST_F(StatisticsWindowTest, OpensWithEachChartDrawnOnceForThePlotItsLayoutGives) {
+    std::vector<FuelRecord> entries;
+    for (int k = 0; k < 1500; ++k)
+        entries.push_back(entry(40179 + k * 2.5, 10000 + 300.0 * k + (k % 13) * 7, 20 + k % 7, 150 + k % 11));
+    log.add(entries);
+    window = std::make_unique<StatisticsWindow>(reader(), nullptr);
+    window->show();
+    std::vector<QAbstractSeries*> shown;
+    for (const char* name : {"consumptionChart", "priceChart", "amountChart", "distanceChart"})
+        shown.push_back(chartNamed(*window, name).series().at(0));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList opened = plotDependentParts(*window);
+
+    // Not drawn a second time once shown...
+    std::size_t k = 0;
+    for (const char* name : {"consumptionChart", "priceChart", "amountChart", "distanceChart"})
+        EXPECT_EQ(chartNamed(*window, name).series().at(0), shown[k++]) << name;
+    // ...and what it shows is what a drawing for the laid-out plot shows.
+    window->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(plotDependentParts(*window), opened);
+}
+
+TEST_F(StatisticsWindowTest, ATableBehindATabFitsItsColumnsWhenShown) {
+    // Five years of monthly fills: more months than the table measures.
+    std::vector<FuelRecord> entries;
+    for (int month = 0; month < 150; ++month)
+        entries.push_back(entry(40179 + month * 30.44, 10000 + 800.0 * month, 50, 350 + month % 9));
+    log.add(entries);
+    open();
+    auto* tabs = findControl<QTabWidget>(*window, "figuresTabs");
+    for (const char* name : {"yearsTable", "monthsTable", "intervalsTable"}) {
+        auto* table = findControl<QTableView>(*window, name);
+        const QAbstractItemView& view = *table;
+        tabs->setCurrentWidget(table);
+        QApplication::processEvents();
+        int content = 0;
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            const int needed =
+                std::max(view.sizeHintForColumn(column), table->horizontalHeader()->sectionSizeHint(column));
+            EXPECT_GE(table->columnWidth(column), needed) << name << " column " << column;
+            content += needed;
+        }
+        // The last column takes what room is left, never more: no sideways scroll where the
+        // columns fit.
+        if (content <= table->viewport()->width()) {
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << name;
+        }
+    }
 }
 
 TEST_F(StatisticsWindowTest, HoveringABarShowsItsMonthAndValue) {
