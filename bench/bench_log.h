@@ -25,7 +25,7 @@
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
 #include "support/temp_folder.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora::bench {
 

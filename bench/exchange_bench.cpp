@@ -14,8 +14,9 @@
 #include "exchange/csv_table.h"
 #include "exchange/log_export.h"
 #include "exchange/log_import.h"
+#include "text/date_text.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -39,7 +39,8 @@
 #include "report/report_folder.h"
 #include "report/report_page.h"
 #include "support/fake_toolkit.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 #include "ui/qt_main_window.h"
 #include "ui/statistics_window.h"
 

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "text/value_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace {
 

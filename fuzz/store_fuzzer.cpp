@@ -21,7 +21,7 @@
 #include "store/byte_order.h"
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace {
 

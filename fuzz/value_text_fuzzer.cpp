@@ -11,7 +11,10 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "store/kept_copies.h"
 #include "store/log_file_format.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

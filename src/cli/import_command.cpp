@@ -14,7 +14,7 @@
 #include "locations/settings.h"
 #include "locations/settings_file.h"
 #include "locations/whole_file.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -10,7 +10,7 @@
 #include "exchange/log_export.h"
 #include "log/listed_values.h"
 #include "stats/json_text.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -12,7 +12,7 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
 #include "log/date_order_moves.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -7,7 +7,7 @@
 #include "log/log_database.h"
 #include "log/log_refresh.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -6,7 +6,8 @@
 #include "log/field_reading.h"
 #include "log/log_database.h"
 #include "log/log_failure_text.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

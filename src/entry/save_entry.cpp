@@ -10,7 +10,8 @@
 #include "log/log_refresh.h"
 #include "log/log_texts.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

@@ -6,7 +6,8 @@
 #include "log/field_reading.h"
 #include "log/main_list_columns.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

@@ -3,7 +3,7 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/log_export.h"
 #include "log/log_texts.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "exchange/exchange_texts.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
+#include "text/text_number.h"
 
 namespace tankora {
 namespace {

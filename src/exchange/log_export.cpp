@@ -3,8 +3,9 @@
 #include "exchange/csv_table.h"
 #include "exchange/exchange_texts.h"
 #include "log/listed_values.h"
+#include "text/date_text.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

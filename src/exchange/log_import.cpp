@@ -21,7 +21,8 @@
 #include "exchange/spreadsheet_file.h"
 #include "log/entry_reader.h"
 #include "store/kept_copies.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -24,8 +24,9 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/memory_file.h"
 #include "exchange/spreadsheet_texts.h"
+#include "text/date_text.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 // In a sanitizer build the library's faults are reported in the child, where they are
 // the library's and not ours: a fuzzer watching this process must not take them for its

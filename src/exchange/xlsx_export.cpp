@@ -12,7 +12,7 @@
 #include "exchange/log_export.h"
 #include "exchange/memory_file.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "locations/whole_file.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
 
 namespace tankora {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "locations/whole_file.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
 
 namespace tankora {
 namespace {

@@ -1,7 +1,7 @@
 #include "log/field_reading.h"
 
 #include "store/fatal_error.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

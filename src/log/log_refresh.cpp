@@ -12,7 +12,8 @@
 #include "log/log_texts.h"
 #include "log/main_list_columns.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "log/log_texts.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora {
 namespace {

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "log/log_texts.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 

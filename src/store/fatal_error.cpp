@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

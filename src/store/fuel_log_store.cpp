@@ -16,7 +16,6 @@
 #include "store/fuel_log_store_impl.h"
 #include "store/log_file.h"
 #include "store/log_file_format.h"
-#include "text/value_text.h"
 
 namespace tankora {
 namespace {

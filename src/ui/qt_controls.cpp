@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text/value_text.h"
+#include "text/date_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {

@@ -24,7 +24,7 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/import_preview_table.h"
 #include "exchange/merge_texts.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {

@@ -7,8 +7,8 @@
 
 #include "store/log_file_format.h"
 #include "support/temp_folder.h"
+#include "text/date_text.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
 
 namespace tankora::testing {
 

@@ -7,6 +7,7 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -9,6 +9,7 @@
 #include "exchange/log_export.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -11,6 +11,7 @@
 #include "exchange_test_support.h"
 #include "log/listed_values.h"
 #include "support/fault_injecting_file.h"
+#include "text/number_text.h"
 
 namespace tankora {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/fake_toolkit.h"
 #include "support/fault_injecting_file.h"
 #include "text/gbk_codec.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "stats/stats_fixtures.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora::testing {
 namespace {

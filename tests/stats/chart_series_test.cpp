@@ -8,7 +8,7 @@
 
 #include "stats/chart_axes.h"
 #include "stats/stats_fixtures.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora::testing {
 namespace {

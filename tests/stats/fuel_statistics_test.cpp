@@ -11,7 +11,7 @@
 
 #include "stats/local_now.h"
 #include "stats/stats_fixtures.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "stats/json_text.h"
 #include "stats/statistics_json.h"
 #include "stats/stats_fixtures.h"
-#include "text/value_text.h"
+#include "text/number_text.h"
 
 namespace tankora::testing {
 namespace {

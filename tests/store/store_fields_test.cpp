@@ -4,7 +4,7 @@
 
 #include "store/fuel_log_store.h"
 #include "store/log_image.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "text/value_text.h"
+#include "text/date_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {

@@ -20,7 +20,9 @@
 
 #include "store/log_file_format.h"
 #include "support/temp_folder.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
+#include "text/date_text.h"
+#include "text/number_text.h"
 #include "ui/gbk_qt.h"
 
 namespace tankora {

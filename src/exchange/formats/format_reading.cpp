@@ -4,7 +4,7 @@
 #include <array>
 
 #include "exchange/exchange_texts.h"
-#include "text/value_text.h"
+#include "text/byte_text.h"
 
 namespace tankora {
 namespace {

@@ -5,7 +5,7 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/formats/format_reading.h"
 #include "exchange/formats/source_format.h"
-#include "text/value_text.h"
+#include "text/date_text.h"
 
 namespace tankora {
 namespace {
