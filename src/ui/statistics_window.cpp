@@ -702,6 +702,11 @@ void StatisticsWindow::fitColumns(QTableView& table) {
     // is measured when its tab is first shown.
     if (tabs_->currentWidget() == &table) {
         table.resizeColumnsToContents();
+        // Columns narrower than the table leave room at the right: the last one takes it.
+        QHeaderView& header = *table.horizontalHeader();
+        const int room = table.viewport()->width() - header.length();
+        if (header.count() > 0 && room > 0)
+            header.resizeSection(header.count() - 1, header.sectionSize(header.count() - 1) + room);
         std::erase(unfitted_, &table);
     } else if (std::find(unfitted_.begin(), unfitted_.end(), &table) == unfitted_.end()) {
         unfitted_.push_back(&table);
