@@ -20,21 +20,27 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+std::string headerWords(std::string_view cell) { return withoutBrackets(lowerAscii(cell)); }
+
 // For each kind of bracket, from an opening one to the next closing one, or to the end
 // when none closes. One pass per kind, so that a cell of many brackets stays linear.
-std::string headerWords(std::string_view cell) {
-    std::string text = lowerAscii(cell);
+std::string withoutBrackets(std::string text) {
     if (std::none_of(text.begin(), text.end(), [](char c) { return c == '(' || c == '[' || c == '\xa3'; }))
         return text;  // no bracket of any kind
+    // A bracket of one byte is sought as a byte: the search for a text compares each hit
+    // again, and a cell may hold millions of brackets.
+    auto find = [](const std::string& in, std::string_view what, std::size_t from) {
+        return what.size() == 1 ? in.find(what.front(), from) : in.find(what, from);
+    };
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
         std::string kept;
         kept.reserve(text.size());
         for (std::size_t from = 0; from < text.size();) {
-            const std::size_t at = text.find(open, from);
+            const std::size_t at = find(text, open, from);
             kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
             if (at == std::string::npos) break;
-            const std::size_t end = text.find(close, at + open.size());
+            const std::size_t end = find(text, close, at + open.size());
             from = end == std::string::npos ? text.size() : end + close.size();
         }
         text = std::move(kept);
@@ -108,6 +114,29 @@ std::optional<std::size_t> titleRow(const std::vector<CsvRow>& rows, std::string
             return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> SourceTable::headerIndex() const {
+    if (!headerIndex_) headerIndex_ = headerRow(rows);
+    return *headerIndex_;
+}
+
+const Header& SourceTable::header() const {
+    if (!header_) {
+        const auto index = headerIndex();
+        header_ = index ? headerOf(rows[*index]) : Header{};
+    }
+    return *header_;
+}
+
+const std::vector<std::string>& SourceTable::headerWords() const {
+    if (!headerWords_) {
+        std::vector<std::string> words;
+        words.reserve(header().size());
+        for (const std::string& cell : header()) words.push_back(withoutBrackets(cell));
+        headerWords_ = std::move(words);
+    }
+    return *headerWords_;
 }
 
 std::vector<const CsvRow*> dataRows(const std::vector<CsvRow>& rows, std::size_t first, SectionEnd ends) {
