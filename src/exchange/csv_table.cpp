@@ -76,6 +76,8 @@ void onRowEnd(int, void* context) {
     if (c.full) return;
     CsvRow row = std::move(c.current);
     c.current = CsvRow{};
+    // The next row is most likely as wide; a header of a million cells is not.
+    c.current.cells.reserve(std::min<std::size_t>(row.cells.size(), 256));
     row.line = c.rowStartLine;
     c.committedCells += row.cells.size();
     if (c.nul) {
@@ -148,7 +150,7 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
         if (c.committedCells >= kMaxCsvCells) c.full = true;
         c.committedCells += 1;
         c.rows.push_back({c.rowStartLine, {}, CsvRowProblem::UnclosedQuote});
-        c.current = CsvRow{};
+        c.current.cells.clear();  // its room kept for the next row
         c.nul = false;
         parser.restart();
         rowOpen = false;

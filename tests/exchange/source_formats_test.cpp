@@ -155,6 +155,14 @@ TEST(SourceFormats, HandKeptSheetHeaderWordsNameTheUnits) {
         {"date,odometer,litres,price", std::nullopt, std::nullopt},
         {"date,odo,gallons,price", std::nullopt, VolumeUnit::UsGallons},
         {"日期,里程,加仑,单价", std::nullopt, VolumeUnit::UsGallons},
+        // The words in any case, with blanks around the cell.
+        {"date,Odometer (MILES), GALLONS ,price", DistanceUnit::Miles, VolumeUnit::UsGallons},
+        // GBK bytes: "miles" begun on a character's second byte is no word; a second
+        // "m" after it starts one.
+        {"date,odometer,litres,price,\x81miles", std::nullopt, std::nullopt},
+        {"date,odometer,litres,price,\x81mmiles", DistanceUnit::Miles, std::nullopt},
+        {"date,odometer,litres,price,\x81MILES", std::nullopt, std::nullopt},
+        {"date,odometer,litres (\xd3\xa2\xc0\xef),price", DistanceUnit::Miles, std::nullopt},  // 英里
     };
     for (const Sheet& sheet : sheets) {
         SCOPED_TRACE(sheet.header);

@@ -178,7 +178,9 @@ std::optional<double> RowReader::number(std::optional<std::size_t> index, std::s
     return numberOf(cellOf(row_, index), bad, nonFinite);
 }
 
+// A rejected row's values are never filed: once rejected, nothing more is read.
 std::optional<double> RowReader::numberOf(std::string_view text, std::string_view bad, bool nonFinite) {
+    if (rejected()) return std::nullopt;
     const std::string_view cell = trimmed(text);
     if (cell.empty()) return std::nullopt;
     std::optional<double> value = readNumber(cell, mark_, nonFinite);
@@ -196,6 +198,7 @@ double RowReader::required(std::optional<std::size_t> index, std::string_view ba
 double RowReader::date(std::optional<std::size_t> index) { return dateAndTime(index, std::nullopt); }
 
 double RowReader::dateAndTime(std::optional<std::size_t> dateIndex, std::optional<std::size_t> timeIndex) {
+    if (rejected()) return 0.0;
     const std::string_view day = trimmed(cellOf(row_, dateIndex));
     if (day.empty()) {
         reject(kMissingDate, {});
@@ -209,6 +212,7 @@ double RowReader::dateAndTime(std::optional<std::size_t> dateIndex, std::optiona
 }
 
 bool RowReader::flag(std::optional<std::size_t> index, bool absent, std::string_view bad) {
+    if (rejected()) return absent;
     const std::string_view cell = trimmed(cellOf(row_, index));
     if (cell.empty()) return absent;
     const std::optional<bool> value = readFlag(cell);
