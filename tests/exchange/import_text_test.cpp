@@ -141,6 +141,12 @@ TEST(CsvTable, SeparatorIsTheOneThatSplitsTheHeader) {
     EXPECT_EQ(guessSeparator("\n\na\tb\tc"), '\t');
     EXPECT_EQ(guessSeparator("\"a;b\",c"), ',');
     EXPECT_EQ(guessSeparator("single"), ',');
+    // Only separators outside quotes count; a tie goes to the comma; GBK bytes are no
+    // separators.
+    EXPECT_EQ(guessSeparator("\"a,b,c\";d;e"), ';');
+    EXPECT_EQ(guessSeparator("\"a,\"\"b\"\",c\";d"), ';');  // doubled quotes inside
+    EXPECT_EQ(guessSeparator("a,b;c"), ',');
+    EXPECT_EQ(guessSeparator("\xc8\xd5\t\xc6\xda\t\xb5\xa5;x"), '\t');
 }
 
 TEST(CsvTable, CellsAreQuotedOnlyWhenTheyNeedIt) {

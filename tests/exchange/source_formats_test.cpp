@@ -6,6 +6,7 @@
 #include <set>
 
 #include "exchange/exchange_texts.h"
+#include "exchange/formats/format_reading.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
 
@@ -140,6 +141,29 @@ TEST(SourceFormats, FuellyDateFormsUnderEveryLineEnd) {
             EXPECT_EQ(p.rejected[1].line, 5);
             EXPECT_EQ(p.rejected[1].reason, kMissingLitres);
         }
+    }
+}
+
+TEST(SourceFormats, HeaderWordsLeaveOutWhatStandsInBrackets) {
+    struct Case {
+        std::string cell;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {" Odo (KM) ", "odo"},
+        {gbk("加油量（升）"), gbk("加油量")},
+        {"price [eur] per (l) unit", "price  per  unit"},
+        {"odo (km", "odo"},               // a bracket that never closes runs to the end
+        {"((x)) y", ") y"},               // a bracket closes at the first closing one
+        {"a(b[c)d]e", "ad]e"},            // round brackets first, then square ones
+        {"a[b(c]d)e", "a"},               // the round ones took the square one's end: it runs to the end
+        {gbk("量（升)份）"), gbk("量")},  // each kind closes only its own
+        {"()()()()fuel()()", "fuel"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(headerWords(c.cell), c.words);
     }
 }
 

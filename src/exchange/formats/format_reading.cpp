@@ -27,21 +27,30 @@ std::string headerWords(std::string_view cell) { return withoutBrackets(lowerAsc
 std::string withoutBrackets(std::string text) {
     if (std::none_of(text.begin(), text.end(), [](char c) { return c == '(' || c == '[' || c == '\xa3'; }))
         return text;  // no bracket of any kind
-    // A bracket of one byte is sought as a byte: the search for a text compares each hit
-    // again, and a cell may hold millions of brackets.
-    auto find = [](const std::string& in, std::string_view what, std::size_t from) {
-        return what.size() == 1 ? in.find(what.front(), from) : in.find(what, from);
-    };
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
         std::string kept;
         kept.reserve(text.size());
-        for (std::size_t from = 0; from < text.size();) {
-            const std::size_t at = find(text, open, from);
-            kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
-            if (at == std::string::npos) break;
-            const std::size_t end = find(text, close, at + open.size());
-            from = end == std::string::npos ? text.size() : end + close.size();
+        if (open.size() == 1) {
+            // A bracket of one byte goes byte by byte: a cell may hold millions of them,
+            // and a search call for each costs more than the byte.
+            bool inside = false;
+            for (char c : text) {
+                if (inside)
+                    inside = c != close.front();
+                else if (c == open.front())
+                    inside = true;
+                else
+                    kept += c;
+            }
+        } else {
+            for (std::size_t from = 0; from < text.size();) {
+                const std::size_t at = text.find(open, from);
+                kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+                if (at == std::string::npos) break;
+                const std::size_t end = text.find(close, at + open.size());
+                from = end == std::string::npos ? text.size() : end + close.size();
+            }
         }
         text = std::move(kept);
     }
