@@ -242,7 +242,7 @@ void RowReader::reject(std::string_view reason, std::string_view cell) {
 
 void RowReader::finish(SourceEntry entry, SourceRows& result) {
     if (rejected()) {
-        result.rejected.push_back({row_.line, reason_});
+        result.rejected.push_back({row_.line, std::move(reason_)});  // the row's last word
     } else {
         entry.line = row_.line;
         result.entries.push_back(std::move(entry));

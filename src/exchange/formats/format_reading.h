@@ -103,7 +103,7 @@ public:
     void reject(std::string_view reason, std::string_view cell);
     bool rejected() const { return !reason_.empty(); }
 
-    // Files the row's entry, or its rejection, into the result.
+    // Files the row's entry, or its rejection, into the result: the last call for a rejected row.
     void finish(SourceEntry entry, SourceRows& result);
 
 private:
