@@ -76,6 +76,8 @@ void onRowEnd(int, void* context) {
     if (c.full) return;
     CsvRow row = std::move(c.current);
     c.current = CsvRow{};
+    // The next row is most likely as wide; a header of a million cells is not.
+    c.current.cells.reserve(std::min<std::size_t>(row.cells.size(), 256));
     row.line = c.rowStartLine;
     c.committedCells += row.cells.size();
     if (c.nul) {
@@ -148,7 +150,7 @@ CsvTable readCsv(std::string_view text, char separator, const CsvProgress& progr
         if (c.committedCells >= kMaxCsvCells) c.full = true;
         c.committedCells += 1;
         c.rows.push_back({c.rowStartLine, {}, CsvRowProblem::UnclosedQuote});
-        c.current = CsvRow{};
+        c.current.cells.clear();  // its room kept for the next row
         c.nul = false;
         parser.restart();
         rowOpen = false;
@@ -214,14 +216,26 @@ char guessSeparator(std::string_view text) {
         start = end + 1;
         if (!isBlankLine(line)) break;
     }
-    constexpr std::array<char, 3> kCandidates{',', ';', '\t'};
-    std::array<int, 3> counts{};
+    static constexpr std::array<char, 3> kCandidates{',', ';', '\t'};
+    // Each byte looked up once: the first line may be megabytes long. 1 + a candidate's
+    // place, kQuote for the quote, 0 for the rest.
+    static constexpr unsigned char kQuote = kCandidates.size() + 1;
+    static constexpr std::array<unsigned char, 256> kKinds = [] {
+        std::array<unsigned char, 256> kinds{};
+        for (std::size_t i = 0; i < kCandidates.size(); ++i)
+            kinds[static_cast<unsigned char>(kCandidates[i])] = static_cast<unsigned char>(i + 1);
+        kinds['"'] = kQuote;
+        return kinds;
+    }();
+    std::array<std::size_t, 3> counts{};
     bool quoted = false;
     for (char ch : line) {
-        if (ch == '"') quoted = !quoted;
-        if (quoted) continue;
-        for (std::size_t i = 0; i < kCandidates.size(); ++i)
-            if (ch == kCandidates[i]) ++counts[i];
+        const unsigned char kind = kKinds[static_cast<unsigned char>(ch)];
+        if (kind == 0) continue;
+        if (kind == kQuote)
+            quoted = !quoted;
+        else if (!quoted)
+            ++counts[kind - 1];
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < kCandidates.size(); ++i)

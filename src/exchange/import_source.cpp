@@ -21,16 +21,22 @@ std::string countLine(int count, std::string_view text) {
 
 }  // namespace
 
-std::optional<ImportFormat> recogniseFormat(const std::vector<CsvRow>& rows) {
-    for (const SourceFormat* f : sourceFormats())
-        if (f->recognises(rows)) return f->id();
-    return std::nullopt;
-}
-
-std::optional<SourceRows> readSourceRows(const std::vector<CsvRow>& rows, ImportFormat format) {
-    const SourceFormat* f = formatOf(format);
-    if (!f) return std::nullopt;
-    return f->read(rows);
+SourceReading readSourceRows(const std::vector<CsvRow>& rows, std::optional<ImportFormat> format) {
+    // One table for the recognising and the reading: the header is made once for both.
+    const SourceTable table(rows);
+    const SourceFormat* chosen = format ? formatOf(*format) : nullptr;
+    if (!format) {
+        for (const SourceFormat* f : sourceFormats()) {
+            if (f->recognises(table)) {
+                chosen = f;
+                break;
+            }
+        }
+    }
+    SourceReading reading;
+    reading.format = format ? format : (chosen ? std::optional<ImportFormat>(chosen->id()) : std::nullopt);
+    if (chosen) reading.rows = chosen->read(table);
+    return reading;
 }
 
 std::string_view formatName(ImportFormat format) {

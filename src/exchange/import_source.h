@@ -76,12 +76,14 @@ struct SourceRows {
 // Whether the text's first line that is not blank is the header of our own export.
 bool startsWithTankoraHeader(std::string_view text, char separator);
 
-// The format the header (or Fuelio's sections) shows; nothing when none fits.
-std::optional<ImportFormat> recogniseFormat(const std::vector<CsvRow>& rows);
-
-// Reads every data row in the given format. Nothing when the file lacks a column the
-// format needs (a format forced on a file of another kind).
-std::optional<SourceRows> readSourceRows(const std::vector<CsvRow>& rows, ImportFormat format);
+// Every data row read in `format`, or in the format the header (or Fuelio's sections)
+// shows when none is given. No format when none fits; no rows when the file lacks a column
+// the format needs (a format forced on a file of another kind).
+struct SourceReading {
+    std::optional<ImportFormat> format;
+    std::optional<SourceRows> rows;
+};
+SourceReading readSourceRows(const std::vector<CsvRow>& rows, std::optional<ImportFormat> format);
 
 // The format's name as the preview shows it (GBK).
 std::string_view formatName(ImportFormat format);

@@ -1,5 +1,6 @@
 #include "exchange/import_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "text/gbk_codec.h"
@@ -102,6 +103,9 @@ ImportText decodeImportFile(std::string_view bytes) {
     if (bytes.starts_with(kUtf16BeBom)) {
         return {SourceEncoding::Utf16BigEndian, utf8ToGbk(utf16ToUtf8(bytes.substr(2), true))};
     }
+    // ASCII is the same bytes in UTF-8 and GBK: nothing to convert.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {SourceEncoding::Utf8, std::string(bytes)};
     if (isValidUtf8(bytes)) return {SourceEncoding::Utf8, utf8ToGbk(bytes)};
     return {SourceEncoding::Gbk, std::string(bytes)};
 }

@@ -235,9 +235,9 @@ ImportSource readImportSource(std::string_view fileBytes, std::optional<ImportFo
             return source;
     }
     if (!goOn(kCellsReadAt)) return source;
-    source.format = format ? format : recogniseFormat(table.rows);
-    std::optional<SourceRows> rows;
-    if (source.format) rows = readSourceRows(table.rows, *source.format);
+    SourceReading reading = readSourceRows(table.rows, format);
+    source.format = reading.format;
+    std::optional<SourceRows>& rows = reading.rows;
     if (!rows) {
         source.failure = kUnknownFormat;
         return source;

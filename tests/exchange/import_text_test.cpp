@@ -3,6 +3,7 @@
 #include "exchange/csv_table.h"
 #include "exchange/import_text.h"
 #include "exchange_test_support.h"
+#include "text/gbk_codec.h"
 
 namespace tankora {
 namespace {
@@ -36,6 +37,20 @@ TEST(ImportText, EncodingByBomThenUtf8ThenGbk) {
         const ImportText decoded = decodeImportFile(c.bytes);
         EXPECT_EQ(decoded.encoding, c.encoding);
         EXPECT_EQ(decoded.gbk, gbkText);
+    }
+}
+
+TEST(ImportText, AsciiIsTakenAsItIsConvertedFromUtf8) {
+    // Every ASCII byte, the zero byte and DEL among them, then the common control bytes
+    // alone: GBK has them all as they are.
+    std::string everyByte;
+    for (int c = 0; c < 0x80; ++c) everyByte += static_cast<char>(c);
+    const std::string cases[] = {everyByte, std::string("a\0b", 3), "\t\r\n", "date,odometer\n"};
+    for (const std::string& bytes : cases) {
+        const ImportText decoded = decodeImportFile(bytes);
+        EXPECT_EQ(decoded.encoding, SourceEncoding::Utf8);
+        EXPECT_EQ(decoded.gbk, utf8ToGbk(bytes));
+        EXPECT_EQ(decoded.gbk, bytes);
     }
 }
 
@@ -126,6 +141,12 @@ TEST(CsvTable, SeparatorIsTheOneThatSplitsTheHeader) {
     EXPECT_EQ(guessSeparator("\n\na\tb\tc"), '\t');
     EXPECT_EQ(guessSeparator("\"a;b\",c"), ',');
     EXPECT_EQ(guessSeparator("single"), ',');
+    // Only separators outside quotes count; a tie goes to the comma; GBK bytes are no
+    // separators.
+    EXPECT_EQ(guessSeparator("\"a,b,c\";d;e"), ';');
+    EXPECT_EQ(guessSeparator("\"a,\"\"b\"\",c\";d"), ';');  // doubled quotes inside
+    EXPECT_EQ(guessSeparator("a,b;c"), ',');
+    EXPECT_EQ(guessSeparator("\xc8\xd5\t\xc6\xda\t\xb5\xa5;x"), '\t');
 }
 
 TEST(CsvTable, CellsAreQuotedOnlyWhenTheyNeedIt) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "exchange/exchange_texts.h"
+#include "exchange/formats/format_reading.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
 
@@ -143,6 +144,29 @@ TEST(SourceFormats, FuellyDateFormsUnderEveryLineEnd) {
     }
 }
 
+TEST(SourceFormats, HeaderWordsLeaveOutWhatStandsInBrackets) {
+    struct Case {
+        std::string cell;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {" Odo (KM) ", "odo"},
+        {gbk("加油量（升）"), gbk("加油量")},
+        {"price [eur] per (l) unit", "price  per  unit"},
+        {"odo (km", "odo"},               // a bracket that never closes runs to the end
+        {"((x)) y", ") y"},               // a bracket closes at the first closing one
+        {"a(b[c)d]e", "ad]e"},            // round brackets first, then square ones
+        {"a[b(c]d)e", "a"},               // the round ones took the square one's end: it runs to the end
+        {gbk("量（升)份）"), gbk("量")},  // each kind closes only its own
+        {"()()()()fuel()()", "fuel"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(headerWords(c.cell), c.words);
+    }
+}
+
 TEST(SourceFormats, HandKeptSheetHeaderWordsNameTheUnits) {
     struct Sheet {
         const char* header;
@@ -155,6 +179,14 @@ TEST(SourceFormats, HandKeptSheetHeaderWordsNameTheUnits) {
         {"date,odometer,litres,price", std::nullopt, std::nullopt},
         {"date,odo,gallons,price", std::nullopt, VolumeUnit::UsGallons},
         {"日期,里程,加仑,单价", std::nullopt, VolumeUnit::UsGallons},
+        // The words in any case, with blanks around the cell.
+        {"date,Odometer (MILES), GALLONS ,price", DistanceUnit::Miles, VolumeUnit::UsGallons},
+        // GBK bytes: "miles" begun on a character's second byte is no word; a second
+        // "m" after it starts one.
+        {"date,odometer,litres,price,\x81miles", std::nullopt, std::nullopt},
+        {"date,odometer,litres,price,\x81mmiles", DistanceUnit::Miles, std::nullopt},
+        {"date,odometer,litres,price,\x81MILES", std::nullopt, std::nullopt},
+        {"date,odometer,litres (\xd3\xa2\xc0\xef),price", DistanceUnit::Miles, std::nullopt},  // 英里
     };
     for (const Sheet& sheet : sheets) {
         SCOPED_TRACE(sheet.header);

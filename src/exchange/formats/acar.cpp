@@ -44,13 +44,14 @@ public:
     ImportFormat id() const override { return ImportFormat::ACar; }
     std::string_view name() const override { return kACarFormatName; }
     std::string_view word() const override { return "acar"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        return titleRow(rows, kFillUpsTitle).has_value();
+    bool recognises(const SourceTable& table) const override {
+        return titleRow(table.rows, kFillUpsTitle).has_value();
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> ACarFormat::read(const std::vector<CsvRow>& rows) const {
+std::optional<SourceRows> ACarFormat::read(const SourceTable& table) const {
+    const std::vector<CsvRow>& rows = table.rows;
     const auto title = titleRow(rows, kFillUpsTitle);
     if (!title || *title + 1 >= rows.size()) return std::nullopt;
     const std::size_t headerIndex = *title + 1;

@@ -26,13 +26,14 @@ public:
     ImportFormat id() const override { return ImportFormat::Drivvo; }
     std::string_view name() const override { return kDrivvoFormatName; }
     std::string_view word() const override { return "drivvo"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        return titleRow(rows, kRefuellingSection).has_value();
+    bool recognises(const SourceTable& table) const override {
+        return titleRow(table.rows, kRefuellingSection).has_value();
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> DrivvoFormat::read(const std::vector<CsvRow>& rows) const {
+std::optional<SourceRows> DrivvoFormat::read(const SourceTable& table) const {
+    const std::vector<CsvRow>& rows = table.rows;
     const auto section = titleRow(rows, kRefuellingSection);
     if (!section || *section + 1 >= rows.size()) return std::nullopt;
     const std::size_t headerIndex = *section + 1;

@@ -20,22 +20,37 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+std::string headerWords(std::string_view cell) { return withoutBrackets(lowerAscii(cell)); }
+
 // For each kind of bracket, from an opening one to the next closing one, or to the end
 // when none closes. One pass per kind, so that a cell of many brackets stays linear.
-std::string headerWords(std::string_view cell) {
-    std::string text = lowerAscii(cell);
+std::string withoutBrackets(std::string text) {
     if (std::none_of(text.begin(), text.end(), [](char c) { return c == '(' || c == '[' || c == '\xa3'; }))
         return text;  // no bracket of any kind
     for (const auto& [open, close] : std::array<std::pair<std::string_view, std::string_view>, 3>{
              {{"(", ")"}, {"[", "]"}, {kOpenBracket, kCloseBracket}}}) {
         std::string kept;
         kept.reserve(text.size());
-        for (std::size_t from = 0; from < text.size();) {
-            const std::size_t at = text.find(open, from);
-            kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
-            if (at == std::string::npos) break;
-            const std::size_t end = text.find(close, at + open.size());
-            from = end == std::string::npos ? text.size() : end + close.size();
+        if (open.size() == 1) {
+            // A bracket of one byte goes byte by byte: a cell may hold millions of them,
+            // and a search call for each costs more than the byte.
+            bool inside = false;
+            for (char c : text) {
+                if (inside)
+                    inside = c != close.front();
+                else if (c == open.front())
+                    inside = true;
+                else
+                    kept += c;
+            }
+        } else {
+            for (std::size_t from = 0; from < text.size();) {
+                const std::size_t at = text.find(open, from);
+                kept.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+                if (at == std::string::npos) break;
+                const std::size_t end = text.find(close, at + open.size());
+                from = end == std::string::npos ? text.size() : end + close.size();
+            }
         }
         text = std::move(kept);
     }
@@ -110,6 +125,29 @@ std::optional<std::size_t> titleRow(const std::vector<CsvRow>& rows, std::string
     return std::nullopt;
 }
 
+std::optional<std::size_t> SourceTable::headerIndex() const {
+    if (!headerIndex_) headerIndex_ = headerRow(rows);
+    return *headerIndex_;
+}
+
+const Header& SourceTable::header() const {
+    if (!header_) {
+        const auto index = headerIndex();
+        header_ = index ? headerOf(rows[*index]) : Header{};
+    }
+    return *header_;
+}
+
+const std::vector<std::string>& SourceTable::headerWords() const {
+    if (!headerWords_) {
+        std::vector<std::string> words;
+        words.reserve(header().size());
+        for (const std::string& cell : header()) words.push_back(withoutBrackets(cell));
+        headerWords_ = std::move(words);
+    }
+    return *headerWords_;
+}
+
 std::vector<const CsvRow*> dataRows(const std::vector<CsvRow>& rows, std::size_t first, SectionEnd ends) {
     std::vector<const CsvRow*> data;
     for (std::size_t i = first; i < rows.size(); ++i) {
@@ -149,7 +187,9 @@ std::optional<double> RowReader::number(std::optional<std::size_t> index, std::s
     return numberOf(cellOf(row_, index), bad, nonFinite);
 }
 
+// A rejected row's values are never filed: once rejected, nothing more is read.
 std::optional<double> RowReader::numberOf(std::string_view text, std::string_view bad, bool nonFinite) {
+    if (rejected()) return std::nullopt;
     const std::string_view cell = trimmed(text);
     if (cell.empty()) return std::nullopt;
     std::optional<double> value = readNumber(cell, mark_, nonFinite);
@@ -167,6 +207,7 @@ double RowReader::required(std::optional<std::size_t> index, std::string_view ba
 double RowReader::date(std::optional<std::size_t> index) { return dateAndTime(index, std::nullopt); }
 
 double RowReader::dateAndTime(std::optional<std::size_t> dateIndex, std::optional<std::size_t> timeIndex) {
+    if (rejected()) return 0.0;
     const std::string_view day = trimmed(cellOf(row_, dateIndex));
     if (day.empty()) {
         reject(kMissingDate, {});
@@ -180,6 +221,7 @@ double RowReader::dateAndTime(std::optional<std::size_t> dateIndex, std::optiona
 }
 
 bool RowReader::flag(std::optional<std::size_t> index, bool absent, std::string_view bad) {
+    if (rejected()) return absent;
     const std::string_view cell = trimmed(cellOf(row_, index));
     if (cell.empty()) return absent;
     const std::optional<bool> value = readFlag(cell);
@@ -200,7 +242,7 @@ void RowReader::reject(std::string_view reason, std::string_view cell) {
 
 void RowReader::finish(SourceEntry entry, SourceRows& result) {
     if (rejected()) {
-        result.rejected.push_back({row_.line, reason_});
+        result.rejected.push_back({row_.line, std::move(reason_)});  // the row's last word
     } else {
         entry.line = row_.line;
         result.entries.push_back(std::move(entry));

@@ -20,6 +20,8 @@ std::string lowerAscii(std::string_view text);
 
 // A header cell without what stands in brackets ("Odo (km)" -> "odo", "加油量（升）" -> "加油量").
 std::string headerWords(std::string_view cell);
+// The same for a cell already lowered and trimmed (lowerAscii).
+std::string withoutBrackets(std::string text);
 
 using Header = std::vector<std::string>;  // lower-case, trimmed cells
 Header headerOf(const CsvRow& row);
@@ -39,6 +41,31 @@ std::string_view cellOf(const CsvRow& row, std::optional<std::size_t> index);
 std::optional<std::size_t> headerRow(const std::vector<CsvRow>& rows);
 // The first row whose first cell, trimmed, is `title` and that has no other non-blank cell.
 std::optional<std::size_t> titleRow(const std::vector<CsvRow>& rows, std::string_view title);
+
+// A file's rows as every format sees them. The header most formats look at (the first
+// row that is not blank), lowered and without its brackets, is made once when first
+// asked for, however many formats recognise and read the file: a hostile header cell can
+// be megabytes long.
+class SourceTable {
+public:
+    explicit SourceTable(const std::vector<CsvRow>& rows) : rows(rows) {}
+    SourceTable(const SourceTable&) = delete;
+    SourceTable& operator=(const SourceTable&) = delete;
+
+    const std::vector<CsvRow>& rows;
+
+    // The first row that is not blank (headerRow).
+    std::optional<std::size_t> headerIndex() const;
+    // That row's cells lowered (headerOf); empty when every row is blank.
+    const Header& header() const;
+    // Its cells without what stands in brackets (headerWords), one per cell.
+    const std::vector<std::string>& headerWords() const;
+
+private:
+    mutable std::optional<std::optional<std::size_t>> headerIndex_;
+    mutable std::optional<Header> header_;
+    mutable std::optional<std::vector<std::string>> headerWords_;
+};
 
 // The non-blank rows from `first` up to the end, or up to the first row `ends` says ends
 // the section.
@@ -76,7 +103,7 @@ public:
     void reject(std::string_view reason, std::string_view cell);
     bool rejected() const { return !reason_.empty(); }
 
-    // Files the row's entry, or its rejection, into the result.
+    // Files the row's entry, or its rejection, into the result: the last call for a rejected row.
     void finish(SourceEntry entry, SourceRows& result);
 
 private:

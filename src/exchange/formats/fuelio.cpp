@@ -20,18 +20,21 @@ bool isSection(const CsvRow& row) {
     return row.cells.size() == 1 && trimmed(row.cells.front()).starts_with(kSectionMark);
 }
 
+// The first row of a file that is the log table alone, when it is the table's header.
+std::optional<std::size_t> tableAloneHeader(const SourceTable& table) {
+    const Header& header = table.header();
+    if (header.size() > kFuelColumn && header[0] == kDateColumn && header[1].starts_with(kOdometerColumn))
+        return table.headerIndex();
+    return std::nullopt;
+}
+
 // The log table's header: after "## Log", or the first row of a file that is the table alone.
-std::optional<std::size_t> logHeader(const std::vector<CsvRow>& rows) {
-    if (const auto log = titleRow(rows, kLogSection)) {
-        if (*log + 1 < rows.size()) return *log + 1;
+std::optional<std::size_t> logHeader(const SourceTable& table) {
+    if (const auto log = titleRow(table.rows, kLogSection)) {
+        if (*log + 1 < table.rows.size()) return *log + 1;
         return std::nullopt;
     }
-    const auto first = headerRow(rows);
-    if (!first) return std::nullopt;
-    const Header header = headerOf(rows[*first]);
-    if (header.size() > kFuelColumn && header[0] == kDateColumn && header[1].starts_with(kOdometerColumn))
-        return first;
-    return std::nullopt;
+    return tableAloneHeader(table);
 }
 
 // The vehicle's unit settings: 0 litres, 1 US gallons, 2 UK gallons.
@@ -62,16 +65,19 @@ public:
     ImportFormat id() const override { return ImportFormat::Fuelio; }
     std::string_view name() const override { return kFuelioFormatName; }
     std::string_view word() const override { return "fuelio"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        return titleRow(rows, kLogSection).has_value() || logHeader(rows).has_value();
+    bool recognises(const SourceTable& table) const override {
+        return titleRow(table.rows, kLogSection).has_value() || tableAloneHeader(table).has_value();
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> FuelioFormat::read(const std::vector<CsvRow>& rows) const {
-    const std::optional<std::size_t> headerIndex = logHeader(rows);
+std::optional<SourceRows> FuelioFormat::read(const SourceTable& table) const {
+    const std::vector<CsvRow>& rows = table.rows;
+    const std::optional<std::size_t> headerIndex = logHeader(table);
     if (!headerIndex) return std::nullopt;
-    const Header header = headerOf(rows[*headerIndex]);
+    Header sectionHeader;  // the header after "## Log"; the file's first row is made once
+    const Header& header =
+        headerIndex == table.headerIndex() ? table.header() : (sectionHeader = headerOf(rows[*headerIndex]));
     const auto date = column(header, kDateColumn);
     const auto odometer = columnStarting(header, kOdometerColumn);
     const std::optional<std::size_t> fuel =

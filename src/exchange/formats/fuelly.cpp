@@ -14,17 +14,16 @@ public:
     ImportFormat id() const override { return ImportFormat::FuellyWeb; }
     std::string_view name() const override { return kFuellyFormatName; }
     std::string_view word() const override { return "fuelly"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && hasAll(headerOf(rows[*index]), {kDate, kOdometer});
+    bool recognises(const SourceTable& table) const override {
+        return hasAll(table.header(), {kDate, kOdometer});
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> FuellyFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> FuellyFormat::read(const SourceTable& table) const {
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex) return std::nullopt;
-    const Header header = headerOf(rows[*headerIndex]);
+    const Header& header = table.header();
     const auto odometer = column(header, kOdometer);
     const auto date = column(header, kDate);
     const auto litres = column(header, "litres");
@@ -38,7 +37,7 @@ std::optional<SourceRows> FuellyFormat::read(const std::vector<CsvRow>& rows) co
     const auto price = column(header, "price");
     const auto missed = column(header, "missed_fuelup");
     const auto partial = column(header, "partial_fuelup");
-    for (const CsvRow* row : dataRows(rows, *headerIndex + 1)) {
+    for (const CsvRow* row : dataRows(table.rows, *headerIndex + 1)) {
         RowReader r(*row, DecimalMark::Point, DateOrder::MonthFirst);
         SourceEntry e;
         e.date = r.date(date);

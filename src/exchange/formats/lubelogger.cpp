@@ -11,17 +11,16 @@ public:
     ImportFormat id() const override { return ImportFormat::LubeLogger; }
     std::string_view name() const override { return kLubeLoggerFormatName; }
     std::string_view word() const override { return "lubelogger"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && hasAll(headerOf(rows[*index]), {"date", "odometer", "fuelconsumed"});
+    bool recognises(const SourceTable& table) const override {
+        return hasAll(table.header(), {"date", "odometer", "fuelconsumed"});
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> LubeLoggerFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> LubeLoggerFormat::read(const SourceTable& table) const {
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex) return std::nullopt;
-    const Header header = headerOf(rows[*headerIndex]);
+    const Header& header = table.header();
     const auto date = column(header, "date");
     const auto odometer = column(header, "odometer");
     const auto consumed = column(header, "fuelconsumed");
@@ -29,7 +28,7 @@ std::optional<SourceRows> LubeLoggerFormat::read(const std::vector<CsvRow>& rows
     const auto cost = column(header, "cost");
     const auto full = column(header, "isfilltofull");
     const auto missed = column(header, "missedfuelup");
-    const std::vector<const CsvRow*> data = dataRows(rows, *headerIndex + 1);
+    const std::vector<const CsvRow*> data = dataRows(table.rows, *headerIndex + 1);
     const DecimalMark mark = guessDecimalMark(cellsOf(data, {odometer, consumed, cost}));
     const DateOrder order = guessDateOrder(cellsOf(data, {date}));
     SourceRows result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/csv_table.h"
+#include "exchange/formats/format_reading.h"
 #include "exchange/import_source.h"
 
 namespace tankora {
@@ -19,9 +20,9 @@ public:
     virtual std::string_view name() const = 0;  // GBK, as the preview shows it
     virtual std::string_view word() const = 0;  // the command line's --format word
     // Whether the header (or the file's section lines) is this format's.
-    virtual bool recognises(const std::vector<CsvRow>& rows) const = 0;
+    virtual bool recognises(const SourceTable& table) const = 0;
     // Every data row; nothing when the file lacks a column the format needs.
-    virtual std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const = 0;
+    virtual std::optional<SourceRows> read(const SourceTable& table) const = 0;
 };
 
 // Every format, in the order a file is tested against them: the more particular first,

@@ -5,7 +5,6 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/formats/format_reading.h"
 #include "exchange/formats/source_format.h"
-#include "text/byte_text.h"
 #include "text/number_text.h"
 
 namespace tankora {
@@ -61,17 +60,23 @@ std::vector<std::vector<std::size_t>> wordsHolding(const std::vector<std::string
     return holding;
 }
 
+// Whether a lowered header cell holds one of the (lower-case) words where a character
+// starts: findText's rule without its case folding, which the lowered cell has had. Each
+// hit is found by the library's search; the character walk only goes forward.
 template <std::size_t N>
-bool holdsAny(std::string_view text, const std::array<std::string_view, N>& words) {
-    for (std::string_view word : words)
-        if (findText(text, word, true) > 0) return true;
+bool holdsAny(std::string_view lowered, const std::array<std::string_view, N>& words) {
+    for (std::string_view word : words) {
+        std::size_t start = 0;  // a character's start at or before the hit
+        for (std::size_t at = lowered.find(word); at != std::string_view::npos;
+             at = lowered.find(word, at + 1)) {
+            while (start < at) start += static_cast<unsigned char>(lowered[start]) >= 0x80 ? 2 : 1;
+            if (start == at) return true;
+        }
+    }
     return false;
 }
 
-SheetColumns sheetColumns(const CsvRow& row) {
-    std::vector<std::string> words;
-    words.reserve(row.cells.size());
-    for (const std::string& cell : row.cells) words.push_back(headerWords(cell));
+SheetColumns sheetColumns(const std::vector<std::string>& words) {
     std::vector<std::string_view> keywords;
     for (const auto& group : kSheetKeywords) keywords.insert(keywords.end(), group.begin(), group.end());
     const std::vector<std::vector<std::size_t>> holding = wordsHolding(words, keywords);
@@ -107,29 +112,30 @@ public:
     ImportFormat id() const override { return ImportFormat::Spreadsheet; }
     std::string_view name() const override { return kSpreadsheetFormatName; }
     std::string_view word() const override { return "sheet"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && isSheet(sheetColumns(rows[*index]));
+    bool recognises(const SourceTable& table) const override {
+        return table.headerIndex() && isSheet(sheetColumns(table.headerWords()));
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> SpreadsheetFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> SpreadsheetFormat::read(const SourceTable& table) const {
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex) return std::nullopt;
-    const CsvRow& headerCells = rows[*headerIndex];
-    const SheetColumns c = sheetColumns(headerCells);
+    const SheetColumns c = sheetColumns(table.headerWords());
     if (!isSheet(c)) return std::nullopt;
-    const std::vector<const CsvRow*> data = dataRows(rows, *headerIndex + 1);
+    const Header& header = table.header();
+    const std::vector<const CsvRow*> data = dataRows(table.rows, *headerIndex + 1);
     const DecimalMark mark = guessDecimalMark(cellsOf(data, {c.odometer, c.litres, c.amount, c.unitPrice}));
     const DateOrder order = guessDateOrder(cellsOf(data, {c.date}));
     SourceRows result;
     result.format = ImportFormat::Spreadsheet;
     // Gallons are US gallons unless the user says otherwise in the preview.
-    if (c.litres && holdsAny(cellOf(headerCells, c.litres), kGallonWords))
-        result.volumeUnit = VolumeUnit::UsGallons;
-    for (const std::string& cell : headerCells.cells)
-        if (holdsAny(cell, kMileWords)) result.distanceUnit = DistanceUnit::Miles;
+    if (c.litres && holdsAny(header[*c.litres], kGallonWords)) result.volumeUnit = VolumeUnit::UsGallons;
+    for (const std::string& cell : header)
+        if (holdsAny(cell, kMileWords)) {
+            result.distanceUnit = DistanceUnit::Miles;
+            break;
+        }
     for (const CsvRow* row : data) {
         RowReader r(*row, mark, order);
         SourceEntry e;

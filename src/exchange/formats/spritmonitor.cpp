@@ -11,17 +11,16 @@ public:
     ImportFormat id() const override { return ImportFormat::Spritmonitor; }
     std::string_view name() const override { return kSpritmonitorFormatName; }
     std::string_view word() const override { return "spritmonitor"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && hasAll(headerOf(rows[*index]), {"date", "odometer", "quantity", "total price"});
+    bool recognises(const SourceTable& table) const override {
+        return hasAll(table.header(), {"date", "odometer", "quantity", "total price"});
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> SpritmonitorFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> SpritmonitorFormat::read(const SourceTable& table) const {
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex) return std::nullopt;
-    const Header header = headerOf(rows[*headerIndex]);
+    const Header& header = table.header();
     const auto date = column(header, "date");
     const auto odometer = column(header, "odometer");
     const auto quantity = column(header, "quantity");
@@ -29,7 +28,7 @@ std::optional<SourceRows> SpritmonitorFormat::read(const std::vector<CsvRow>& ro
     const auto type = column(header, "type");
     const auto currency = column(header, "currency");
     if (!date || !odometer || !quantity || !total) return std::nullopt;
-    const std::vector<const CsvRow*> data = dataRows(rows, *headerIndex + 1);
+    const std::vector<const CsvRow*> data = dataRows(table.rows, *headerIndex + 1);
     const DecimalMark mark = guessDecimalMark(cellsOf(data, {odometer, quantity, total}));
     SourceRows result;
     result.format = ImportFormat::Spritmonitor;

@@ -34,15 +34,16 @@ public:
     ImportFormat id() const override { return ImportFormat::TankoraExport; }
     std::string_view name() const override { return kTankoraFormatName; }
     std::string_view word() const override { return "tankora"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && isTankoraHeader(rows[*index]);
+    bool recognises(const SourceTable& table) const override {
+        const auto index = table.headerIndex();
+        return index && isTankoraHeader(table.rows[*index]);
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> TankoraExportFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> TankoraExportFormat::read(const SourceTable& table) const {
+    const std::vector<CsvRow>& rows = table.rows;
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex || !isTankoraHeader(rows[*headerIndex])) return std::nullopt;
     const CsvRow& header = rows[*headerIndex];
     const std::optional<std::size_t> dateValue =

@@ -22,17 +22,16 @@ public:
     ImportFormat id() const override { return ImportFormat::Xiaoxiong; }
     std::string_view name() const override { return kXiaoxiongFormatName; }
     std::string_view word() const override { return "xiaoxiong"; }
-    bool recognises(const std::vector<CsvRow>& rows) const override {
-        const auto index = headerRow(rows);
-        return index && hasAll(headerOf(rows[*index]), {kDateTime, kOdometer, kLitresHeader, kPaid});
+    bool recognises(const SourceTable& table) const override {
+        return hasAll(table.header(), {kDateTime, kOdometer, kLitresHeader, kPaid});
     }
-    std::optional<SourceRows> read(const std::vector<CsvRow>& rows) const override;
+    std::optional<SourceRows> read(const SourceTable& table) const override;
 };
 
-std::optional<SourceRows> XiaoxiongFormat::read(const std::vector<CsvRow>& rows) const {
-    const auto headerIndex = headerRow(rows);
+std::optional<SourceRows> XiaoxiongFormat::read(const SourceTable& table) const {
+    const auto headerIndex = table.headerIndex();
     if (!headerIndex) return std::nullopt;
-    const Header header = headerOf(rows[*headerIndex]);
+    const Header& header = table.header();
     const auto date = column(header, kDateTime);
     const auto odometer = column(header, kOdometer);
     const auto litres = column(header, kLitresHeader);
@@ -44,7 +43,7 @@ std::optional<SourceRows> XiaoxiongFormat::read(const std::vector<CsvRow>& rows)
     const auto full = column(header, kFullTankHeader);
     const auto light = column(header, kWarningLight);
     const auto missed = column(header, kMissedHeader);
-    const std::vector<const CsvRow*> data = dataRows(rows, *headerIndex + 1);
+    const std::vector<const CsvRow*> data = dataRows(table.rows, *headerIndex + 1);
     const DateOrder order = guessDateOrder(cellsOf(data, {date}));
     SourceRows result;
     result.format = ImportFormat::Xiaoxiong;
