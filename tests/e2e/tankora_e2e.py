@@ -1268,8 +1268,10 @@ def statistics(session):
     check(width > MAIN_CLIENT_SIZE[0] and height > MAIN_CLIENT_SIZE[1], f"statistics window {width}x{height}")
     session.screenshot(window, "window")
 
-    # Not modal: an entry added in the main window meanwhile is saved.
+    # Not modal: an entry added in the main window meanwhile is saved. The click waits for
+    # the main window to be raised: until then the statistics window covers its buttons.
     run(["wmctrl", "-i", "-a", main], session.tool_env())
+    session.wait_for("the main window to take the focus", lambda: session.focused_window() == main)
     dialog = open_dialog(session, main, ADD_BUTTON, "添加")
     last = entries[-1]
     fill_entry(session, dialog, str(int(last["里程表读数"]) + 450), "7.9", "300")
