@@ -20,6 +20,7 @@
 #include "exchange/same_fill.h"
 #include "exchange/spreadsheet_file.h"
 #include "log/entry_reader.h"
+#include "log/field_reading.h"
 #include "store/kept_copies.h"
 #include "text/byte_text.h"
 #include "text/number_text.h"
@@ -370,16 +371,9 @@ namespace {
 
 // The stored fields of an entry, the serial omitted: a rewrite keeps the record's own.
 std::vector<OptionalFieldValue> valuesOf(const FuelRecord& r) {
-    return {std::nullopt,
-            FieldValue::ofDateTime(r.date),
-            FieldValue::ofReal(r.odometer),
-            FieldValue::ofReal(r.distance),
-            FieldValue::ofReal(r.litres),
-            FieldValue::ofText(r.fuelType),
-            FieldValue::ofReal(r.amount),
-            FieldValue::ofLogical(r.fullTank),
-            FieldValue::ofReal(r.consumptionEstimate),
-            FieldValue::ofReal(r.unitPrice)};
+    std::vector<OptionalFieldValue> values = fieldValuesOf(r);
+    values.front() = std::nullopt;
+    return values;
 }
 
 bool rewrite(FuelLogStore& store, std::size_t logIndex, const FuelRecord& values) {

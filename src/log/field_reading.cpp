@@ -81,4 +81,17 @@ FuelRecord readFuelRecord(FuelLogStore& store) {
     return record;
 }
 
+std::vector<OptionalFieldValue> fieldValuesOf(const FuelRecord& entry) {
+    return {FieldValue::ofInteger(entry.serial),
+            FieldValue::ofDateTime(entry.date),
+            FieldValue::ofReal(entry.odometer),
+            FieldValue::ofReal(entry.distance),
+            FieldValue::ofReal(entry.litres),
+            FieldValue::ofText(entry.fuelType),
+            FieldValue::ofReal(entry.amount),
+            FieldValue::ofLogical(entry.fullTank),
+            FieldValue::ofReal(entry.consumptionEstimate),
+            FieldValue::ofReal(entry.unitPrice)};
+}
+
 }  // namespace tankora

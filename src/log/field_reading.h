@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/fuel_log_store.h"
 #include "store/log_file_format.h"
@@ -28,5 +29,8 @@ bool readLogicalField(FuelLogStore& store, int fieldNumber);
 
 // All ten fields of the current record, in field order.
 FuelRecord readFuelRecord(FuelLogStore& store);
+
+// The other way: an entry's ten values as a record stores them, in field order.
+std::vector<OptionalFieldValue> fieldValuesOf(const FuelRecord& entry);
 
 }  // namespace tankora

@@ -9,6 +9,7 @@
 #include "exchange/log_export.h"
 #include "exchange/log_import.h"
 #include "exchange_test_support.h"
+#include "log/field_reading.h"
 #include "log/listed_values.h"
 #include "support/fault_injecting_file.h"
 #include "text/number_text.h"
@@ -39,11 +40,7 @@ void appendEntries(const std::string& path, const std::vector<FuelRecord>& entri
     FuelLogStore store;
     ASSERT_TRUE(store.open(path));
     for (const FuelRecord& r : entries) {
-        ASSERT_TRUE(store.addRecord(
-            {FieldValue::ofInteger(r.serial), FieldValue::ofDateTime(r.date), FieldValue::ofReal(r.odometer),
-             FieldValue::ofReal(r.distance), FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
-             FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
-             FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)}));
+        ASSERT_TRUE(store.addRecord(fieldValuesOf(r)));
     }
     store.close(path);
 }

@@ -7,6 +7,7 @@
 #include "exchange/merge_texts.h"
 #include "exchange/same_fill.h"
 #include "exchange_test_support.h"
+#include "log/field_reading.h"
 #include "support/fault_injecting_file.h"
 
 namespace tankora {
@@ -33,12 +34,9 @@ void writeLog(const std::string& path, const std::vector<FuelRecord>& entries) {
     FuelLogStore store;
     ASSERT_TRUE(store.open(path));
     std::int32_t serial = 0;
-    for (const FuelRecord& r : entries) {
-        ASSERT_TRUE(store.addRecord(
-            {FieldValue::ofInteger(++serial), FieldValue::ofDateTime(r.date), FieldValue::ofReal(r.odometer),
-             FieldValue::ofReal(r.distance), FieldValue::ofReal(r.litres), FieldValue::ofText(r.fuelType),
-             FieldValue::ofReal(r.amount), FieldValue::ofLogical(r.fullTank),
-             FieldValue::ofReal(r.consumptionEstimate), FieldValue::ofReal(r.unitPrice)}));
+    for (FuelRecord r : entries) {
+        r.serial = ++serial;
+        ASSERT_TRUE(store.addRecord(fieldValuesOf(r)));
     }
     store.close(path);
 }

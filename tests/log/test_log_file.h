@@ -36,19 +36,6 @@ inline FuelRecord entry(double date, double odometer, double litres, double amou
     return record;
 }
 
-inline std::vector<OptionalFieldValue> fieldValuesOf(const FuelRecord& r) {
-    return {FieldValue::ofInteger(r.serial),
-            FieldValue::ofDateTime(r.date),
-            FieldValue::ofReal(r.odometer),
-            FieldValue::ofReal(r.distance),
-            FieldValue::ofReal(r.litres),
-            FieldValue::ofText(r.fuelType),
-            FieldValue::ofReal(r.amount),
-            FieldValue::ofLogical(r.fullTank),
-            FieldValue::ofReal(r.consumptionEstimate),
-            FieldValue::ofReal(r.unitPrice)};
-}
-
 // Another open file description holding one record's lock, as another program would.
 class RecordLockHolder {
 public:
