@@ -942,7 +942,10 @@ def bad_input(session):
     box = session.wait_for_window("信息：")
     text = session.ocr(box)
     expect_path_shown(text, session.database)
-    check(MARKUP_FOLDER in re.sub(r"\s", "", text), f"the box shows {MARKUP_FOLDER!r} as markup; OCR read {text!r}")
+    # Shown as markup, the tags would vanish; shown as text, each '>' stands (OCR may take
+    # a '<' for another letter).
+    check(re.search(r"a.{1,2}b>x.{1,2}i>y", re.sub(r"\s", "", text)) is not None,
+          f"the box shows {MARKUP_FOLDER!r} as markup; OCR read {text!r}")
     session.key("Return")
     session.wait_window_gone(box, "the box to close")
     check(session.find_window("添加") == dialog, "the dialog closed though the log was locked")
